@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class ZorelAudioProcessor;
+
+class ZorelAudioProcessorEditor final : public juce::AudioProcessorEditor
+{
+public:
+    static constexpr int designWidth = 914;
+    static constexpr int designHeight = 685;
+
+    explicit ZorelAudioProcessorEditor (ZorelAudioProcessor&);
+    ~ZorelAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorelAudioProcessorEditor)
+};
