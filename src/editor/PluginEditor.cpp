@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 
+namespace zorel
+{
 ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& processor)
     : AudioProcessorEditor (processor)
 {
@@ -17,3 +19,4 @@ void ZorelAudioProcessorEditor::paint (juce::Graphics& g)
     g.setFont (28.0f);
     g.drawText ("Zorel", getLocalBounds().removeFromTop (80), juce::Justification::centred);
 }
+} // namespace zorel

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace zorel
+{
 class ZorelAudioProcessor;
 
 class ZorelAudioProcessorEditor final : public juce::AudioProcessorEditor
@@ -18,3 +20,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorelAudioProcessorEditor)
 };
+} // namespace zorel

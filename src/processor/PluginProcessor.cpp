@@ -1,17 +1,112 @@
 #include "processor/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "editor/UpdateChecker.h"
 #include "params/ParameterCatalog.h"
+#include "processor/DebugLog.h"
+#include "processor/PresetManager.h"
+#include "processor/ZorelSettings.h"
+
+namespace zorel
+{
+namespace
+{
+bool shouldCheckForUpdates()
+{
+    return ZorelSettings::load (ZorelSettings::settingsFile()).checkForUpdatesOnStartup;
+}
+
+constexpr int undoUnitLimit = 134217728;
+constexpr int linkingTimerMs = 500;
+} // namespace
 
 ZorelAudioProcessor::ZorelAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, &undoManager, "PARAMETERS", zorel::params::createParameterLayoutFromCatalog())
+      parameters (*this, &undoManager, "PARAMETERS", params::createParameterLayoutFromCatalog())
 {
+    DebugLog::attach();
+    updateChecker = UpdateChecker::shared (shouldCheckForUpdates);
+    cacheParameterPointers();
+    seedEqFrequencyCache();
+
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            parameters.addParameterListener (ranged->getParameterID(), this);
+
+    undoManager.setMaxNumberOfStoredUnits (undoUnitLimit, 1);
+    startTimer (linkingTimerMs);
+    engineBypassed = juce::SystemStats::getEnvironmentVariable ("ZOREL_BYPASS_ENGINE", "0") == "1";
+    juce::Logger::writeToLog ("Processor constructed");
+
+    for (auto& slot : slots)
+        slot.displayName = "Drop sample";
+
+    recordCurrentPreset ({}, createPresetFingerprint(), {});
+    loadStartupPreset();
 }
 
-ZorelAudioProcessor::~ZorelAudioProcessor() = default;
+ZorelAudioProcessor::~ZorelAudioProcessor()
+{
+    stopTimer();
+    shuttingDown.exchange (true);
+    workerPool.removeAllJobs (true, -1);
+    cancelPendingUpdate();
+    undoManager.clearUndoHistory();
 
-void ZorelAudioProcessor::prepareToPlay (double, int) {}
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            parameters.removeParameterListener (ranged->getParameterID(), this);
+
+    juce::Logger::writeToLog ("Processor destroyed");
+    DebugLog::detach();
+}
+
+void ZorelAudioProcessor::cacheParameterPointers()
+{
+    parameterPointers.resolve (parameters);
+}
+
+void ZorelAudioProcessor::seedEqFrequencyCache()
+{
+    // The bands stay ordered: band 2 anywhere in the audible range, band 1 below it,
+    // band 3 above it.
+    const auto& p = parameterPointers;
+    const float mid = juce::jlimit (20.0f, 20000.0f, ParameterPointerCache::read (p.eqFrequency[1], 1000.0f));
+    eqFrequencyCache[1] = mid;
+    eqFrequencyCache[0] = juce::jlimit (20.0f, mid, ParameterPointerCache::read (p.eqFrequency[0], 80.0f));
+    eqFrequencyCache[2] = juce::jlimit (mid, 20000.0f, ParameterPointerCache::read (p.eqFrequency[2], 8000.0f));
+}
+
+void ZorelAudioProcessor::loadStartupPreset()
+{
+    const auto file = PresetManager::firstFactoryPresetFile();
+    if (file == juce::File() || ! file.existsAsFile())
+        return;
+
+    juce::String error;
+    bool loaded = false;
+    if (auto xml = juce::parseXML (file))
+    {
+        const auto tree = juce::ValueTree::fromXml (*xml);
+        if (! tree.hasType ("PARAMETERS") || tree.getProperty ("kind").toString() != "zorel-preset")
+            error = "Preset file is invalid.";
+        else
+            loaded = applyPresetState (tree, file, error, false);
+    }
+    else
+    {
+        error = "Could not read preset file.";
+    }
+
+    juce::Logger::writeToLog (loaded ? "Loaded startup preset: " + file.getFileName()
+                                     : "Could not load startup preset: " + error);
+}
+
+void ZorelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    juce::Logger::writeToLog ("prepareToPlay sr=" + juce::String (sampleRate) + " block="
+                              + juce::String (maximumExpectedSamplesPerBlock));
+}
 
 void ZorelAudioProcessor::releaseResources() {}
 
@@ -34,20 +129,46 @@ juce::AudioProcessorEditor* ZorelAudioProcessor::createEditor()
     return new ZorelAudioProcessorEditor (*this);
 }
 
-void ZorelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+void ZorelAudioProcessor::parameterChanged (const juce::String&, float)
 {
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    parameterChangeCounter.fetch_add (1);
 }
 
-void ZorelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void ZorelAudioProcessor::timerCallback() {}
+
+void ZorelAudioProcessor::handleAsyncUpdate()
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    std::vector<PreparedChange> ready;
+    {
+        const juce::ScopedLock lock (materialLock);
+        ready.swap (readyQueue);
+    }
+    for (auto& change : ready)
+        if (change.completion)
+            change.completion (change.error.isEmpty() ? PreparationResult::applied : PreparationResult::failed,
+                               change.error);
 }
+
+bool ZorelAudioProcessor::queuePreparedChange (PreparedChange change)
+{
+    {
+        const juce::ScopedLock lock (materialLock);
+        if (shuttingDown.load())
+            return false;
+        readyQueue.push_back (std::move (change));
+    }
+    triggerAsyncUpdate();
+    return true;
+}
+
+ZorelAudioProcessor::MaterialSlotState ZorelAudioProcessor::getSlot (int index) const
+{
+    const juce::ScopedLock lock (materialLock);
+    return slots[(size_t) juce::jlimit (0, numSlots - 1, index)];
+}
+} // namespace zorel
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new ZorelAudioProcessor();
+    return new zorel::ZorelAudioProcessor();
 }

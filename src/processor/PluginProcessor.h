@@ -1,28 +1,45 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class ZorelAudioProcessor final : public juce::AudioProcessor
+#include "processor/MaterialSlotState.h"
+#include "processor/ParameterPointerCache.h"
+
+namespace zorel
+{
+class UpdateChecker;
+
+class ZorelAudioProcessor final : public juce::AudioProcessor,
+                                  public juce::AudioProcessorValueTreeState::Listener,
+                                  private juce::Timer,
+                                  private juce::AsyncUpdater
 {
 public:
+    using MaterialSlotState = zorel::MaterialSlotState;
+    using PreparedChange = zorel::PreparedChange;
+
+    static constexpr int numSlots = 6;
+
     ZorelAudioProcessor();
     ~ZorelAudioProcessor() override;
 
+    const juce::String getName() const override { return JucePlugin_Name; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
-
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-
-    const juce::String getName() const override { return JucePlugin_Name; }
+    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     // One program; the VST3 format's validator rejects a program without a name.
     int getNumPrograms() override { return 1; }
@@ -33,13 +50,70 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Applies a preset or host state synchronously: the preparation runs on the
+    // worker while the caller waits, then the result is committed at once.
+    bool applyPresetState (const juce::ValueTree& state, const juce::File& sourceFile, juce::String& error, bool unused);
+
+    void recordCurrentPreset (const juce::File& file, const juce::String& cleanFingerprint, const juce::String& name);
+    juce::String createPresetFingerprint();
+    juce::String getCurrentPresetName() const;
+
+    // A preparation job hands its result over here; nothing is queued once the
+    // processor has begun to shut down.
+    bool queuePreparedChange (PreparedChange change);
 
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    juce::ThreadPool& getWorkerPool() noexcept { return workerPool; }
+    const ParameterPointerCache& getParameterPointers() const noexcept { return parameterPointers; }
+    bool isEngineBypassed() const noexcept { return engineBypassed; }
+    MaterialSlotState getSlot (int index) const;
+    bool isShuttingDown() const noexcept { return shuttingDown.load(); }
+
+    std::atomic<std::uint64_t> parameterChangeCounter { 0 };
 
 private:
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+    void cacheParameterPointers();
+    void seedEqFrequencyCache();
+    void loadStartupPreset();
+
+    // Parameter-linking state, read by the audio path in place of the raw values.
+    std::array<float, 3> eqFrequencyCache { 80.0f, 1000.0f, 8000.0f };
+    bool eqSyncInProgress = false;
+    int linkedDelayIndex = 3;
+    float linkedDelayMs = 500.0f;
+    bool linkingSuspended = false;
+    bool delaySyncInProgress = false;
+
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
 
+    ParameterPointerCache parameterPointers;
+    bool engineBypassed = false;
+    std::shared_ptr<UpdateChecker> updateChecker;
+
+    juce::File currentPresetFile;
+    juce::String currentPresetFingerprint, currentPresetName, pendingLoadWarning, pendingRecoveryMessage;
+
+    juce::CriticalSection materialLock;
+    std::array<MaterialSlotState, numSlots> slots;
+    std::array<std::uint32_t, numSlots> slotRevisions {};
+    std::optional<MaterialSlotState> materialClipboard;
+    std::array<std::uint64_t, numSlots> slotGenerations {};
+    std::array<bool, numSlots> slotEditPending {};
+    std::vector<PreparedChange> readyQueue;
+    bool pendingUndoClear = false;
+    std::atomic<std::uint64_t> materialRevision { 0 };
+    std::atomic<bool> shuttingDown { false };
+
+    juce::ThreadPool workerPool { 1, 0, juce::Thread::Priority::low };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorelAudioProcessor)
 };
+} // namespace zorel

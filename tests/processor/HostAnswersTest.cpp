@@ -16,7 +16,7 @@ juce::AudioProcessor::BusesLayout layout (std::initializer_list<Set> inputs, std
 
 TEST (HostAnswers, OnlyAStereoMainOutputIsAccepted)
 {
-    ZorelAudioProcessor p;
+    zorel::ZorelAudioProcessor p;
     struct Case { juce::AudioProcessor::BusesLayout layout; bool accepted; const char* what; };
     const Case cases[] = {
         { layout ({}, { Set::stereo() }), true, "stereo out" },
@@ -32,7 +32,7 @@ TEST (HostAnswers, OnlyAStereoMainOutputIsAccepted)
 
 TEST (HostAnswers, InstrumentWithOneNamedProgram)
 {
-    ZorelAudioProcessor p;
+    zorel::ZorelAudioProcessor p;
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());
@@ -47,7 +47,7 @@ TEST (HostAnswers, InstrumentWithOneNamedProgram)
 
 TEST (HostAnswers, RendersSilenceAtAnyBlockSize)
 {
-    ZorelAudioProcessor p;
+    zorel::ZorelAudioProcessor p;
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
         p.setRateAndBufferSizeDetails (rate, 4096);

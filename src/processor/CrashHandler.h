@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// A crash handler that lives inside a host's process: it writes one last line to
+// the debug log with async-signal-safe calls, then hands the signal on to whatever
+// handler the host had installed before it, and it can be removed again.
+namespace zorel::CrashHandler
+{
+// Installs the handler for SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT and SIGSYS,
+// writing into logFile. Returns true when it was installed by this call.
+bool install (const juce::File& logFile);
+
+// Puts the replaced handlers back and closes the file.
+void remove();
+
+bool isInstalled();
+
+// The line the handler writes.
+constexpr const char* crashLine = "Unhandled crash trapped by JUCE crash handler";
+} // namespace zorel::CrashHandler
