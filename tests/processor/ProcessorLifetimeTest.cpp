@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "editor/UpdateChecker.h"
 #include "processor/PluginProcessor.h"
 #include "support/TestSupport.h"
 
@@ -146,5 +147,29 @@ TEST (ProcessorLifetime, ManyInstancesComeAndGo)
         ZorelAudioProcessor a, b;
         EXPECT_EQ (a.getName(), "Zorel");
     }
+}
+} // namespace
+
+namespace
+{
+TEST (UpdateCheckGate, ReadsTheSettingsFileEachTimeItIsAsked)
+{
+    TempFolder temp;
+    const auto settings = temp / "settings.xml";
+    ScopedEnv file ("ZOREL_SETTINGS_FILE", settings.getFullPathName().toRawUTF8());
+
+    ZorelAudioProcessor first;
+    // A later caller's gate is dropped: the first processor's stays in charge.
+    const auto checker = zorel::UpdateChecker::shared ([] { return false; });
+
+    EXPECT_TRUE (checker->checkAllowed()); // no file: on
+    ASSERT_TRUE (settings.replaceWithText ("<ZorelSettings version=\"1\" checkForUpdatesOnStartup=\"0\"/>"));
+    EXPECT_FALSE (checker->checkAllowed());
+    ASSERT_TRUE (settings.replaceWithText ("<zorelsettings checkForUpdatesOnStartup=\"1\"/>"));
+    EXPECT_TRUE (checker->checkAllowed());
+    ASSERT_TRUE (settings.replaceWithText ("<OtherRoot checkForUpdatesOnStartup=\"0\"/>"));
+    EXPECT_TRUE (checker->checkAllowed());
+    ASSERT_TRUE (settings.replaceWithText ("not xml"));
+    EXPECT_TRUE (checker->checkAllowed());
 }
 } // namespace
