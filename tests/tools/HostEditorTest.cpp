@@ -1,0 +1,54 @@
+#include "ToolRunner.h"
+
+#include <juce_graphics/juce_graphics.h>
+#include <gtest/gtest.h>
+
+using namespace zorel_render_test;
+
+namespace
+{
+int countColours (const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight(); y += 3)
+        for (int x = 0; x < image.getWidth(); x += 3)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+    return (int) colours.size();
+}
+} // namespace
+
+TEST (HostEditor, ScreenshotShowsTheEditorAtItsSizeAndClosesCleanly)
+{
+    if (! xvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+
+    ScratchFolder scratch;
+    // Two cycles with two instances: the editor is opened and closed twice while
+    // another instance is alive, and each time the plug-in owns the host's message thread.
+    const auto run = runTool ({ "--screenshot", scratch.path ("editor.png"), "--cycles", "2", "--instances", "2",
+                                "--seconds", "0.1" },
+                              true);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_FALSE (run.reportedProblems()) << run.err;
+
+    const auto image = juce::ImageFileFormat::loadFrom (scratch.file ("editor.png"));
+    ASSERT_TRUE (image.isValid()) << run.err;
+    EXPECT_EQ (image.getWidth(), 914);
+    EXPECT_EQ (image.getHeight(), 685);
+    // The host paints black behind an embedded editor; one colour means the
+    // plug-in's own window never reached the picture.
+    EXPECT_GT (countColours (image), 1);
+}
+
+TEST (HostEditor, ScreenshotWithoutADisplayFailsWithAMessage)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        GTEST_SKIP() << "a display is available here";
+
+    ScratchFolder scratch;
+    const auto run = runTool ({ "--screenshot", scratch.path ("editor.png") });
+
+    EXPECT_EQ (run.exitCode, 2) << run.err;
+    EXPECT_TRUE (run.err.contains ("X display")) << run.err;
+    EXPECT_FALSE (scratch.file ("editor.png").exists());
+}

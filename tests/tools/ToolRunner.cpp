@@ -1,0 +1,126 @@
+#include "ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace zorel_render_test
+{
+bool ToolRun::reportedProblems() const
+{
+    return err.contains ("Leaked objects") || err.contains ("JUCE Assertion failure");
+}
+
+juce::File pluginBundle()
+{
+    return juce::File (ZOREL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+}
+
+ScratchFolder::ScratchFolder()
+    // ctest runs cases as parallel processes; the process id keeps their folders apart.
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getNonexistentChildFile ("zorel-render-test-" + juce::String ((int) ::getpid()), {}, false))
+{
+    EXPECT_TRUE (folder.createDirectory().wasOk()) << folder.getFullPathName();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    folder.deleteRecursively();
+}
+
+namespace
+{
+juce::File findOnPath (const juce::String& program)
+{
+    for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", ""))
+        if (auto candidate = juce::File::getCurrentWorkingDirectory().getChildFile (dir).getChildFile (program);
+            candidate.existsAsFile())
+            return candidate;
+
+    return {};
+}
+
+ToolRun run (juce::StringArray command)
+{
+    // ChildProcess joins stdout and stderr; a shell keeps stderr apart in a file.
+    const juce::TemporaryFile errors ("-" + juce::String ((int) ::getpid()) + ".err");
+    command.insert (0, "/bin/sh");
+    command.insert (1, "-c");
+    command.insert (2, "exec \"$@\" 2>\"$0\"");
+    command.insert (3, errors.getFile().getFullPathName());
+
+    juce::ChildProcess process;
+    ToolRun result;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+    {
+        ADD_FAILURE() << "cannot start " << command.joinIntoString (" ");
+        return result;
+    }
+
+    result.out = process.readAllProcessOutput();
+
+    if (! process.waitForProcessToFinish (60000))
+    {
+        process.kill();
+        ADD_FAILURE() << "timed out: " << command.joinIntoString (" ");
+    }
+
+    result.exitCode = (int) process.getExitCode();
+    result.err = errors.getFile().loadFileAsString();
+    return result;
+}
+} // namespace
+
+ToolRun runToolWithoutPlugin (const juce::StringArray& arguments)
+{
+    juce::StringArray command { ZOREL_RENDER_EXECUTABLE };
+    command.addArray (arguments);
+    return run (command);
+}
+
+ToolRun runTool (const juce::StringArray& arguments, bool underXvfb)
+{
+    juce::StringArray command;
+
+    if (underXvfb)
+        command.addArray ({ findOnPath ("xvfb-run").getFullPathName(), "-a" });
+
+    command.addArray ({ ZOREL_RENDER_EXECUTABLE, "--plugin", pluginBundle().getFullPathName() });
+    command.addArray (arguments);
+    return run (command);
+}
+
+bool xvfbRunAvailable()
+{
+    return findOnPath ("xvfb-run") != juce::File();
+}
+
+juce::Array<juce::var> parseParameterList (const ToolRun& run)
+{
+    const auto parsed = juce::JSON::parse (run.out);
+
+    if (const auto* list = parsed.getArray())
+        return *list;
+
+    ADD_FAILURE() << "--list-params printed no JSON array:\n" << run.out.substring (0, 500) << "\nstderr:\n" << run.err;
+    return {};
+}
+
+juce::String vst3IdOf (const juce::String& pluginParameterId)
+{
+    return juce::String ((juce::uint32) pluginParameterId.hashCode() & 0x7fffffffu);
+}
+
+juce::var findEntry (const juce::Array<juce::var>& list, const juce::String& pluginParameterId)
+{
+    const auto id = vst3IdOf (pluginParameterId);
+
+    for (const auto& entry : list)
+        if (entry["id"].toString() == id)
+            return entry;
+
+    return {};
+}
+} // namespace zorel_render_test

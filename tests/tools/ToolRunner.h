@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Runs the built zorel-render against the built bundle in a scratch folder.
+namespace zorel_render_test
+{
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String out, err;
+
+    // JUCE's leak detector and assertions only report on stderr; a run that
+    // exits 0 after one of them has still failed.
+    bool reportedProblems() const;
+};
+
+juce::File pluginBundle();
+
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+    juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
+
+private:
+    juce::File folder;
+};
+
+// Runs the tool with --plugin and the given arguments; underXvfb wraps it in xvfb-run -a.
+ToolRun runTool (const juce::StringArray& arguments, bool underXvfb = false);
+
+// Runs the tool with exactly the given arguments.
+ToolRun runToolWithoutPlugin (const juce::StringArray& arguments);
+
+bool xvfbRunAvailable();
+
+// --list-params of a run, as parsed JSON; fails the test when it is not an array.
+juce::Array<juce::var> parseParameterList (const ToolRun& run);
+
+// The numeric id a JUCE VST3 publishes for a string parameter id.
+juce::String vst3IdOf (const juce::String& pluginParameterId);
+
+// The entry with the given string id, or a void var.
+juce::var findEntry (const juce::Array<juce::var>& list, const juce::String& pluginParameterId);
+} // namespace zorel_render_test

@@ -1,0 +1,103 @@
+#include "EditorSnapshot.h"
+
+#include "ToolError.h"
+#include "X11Support.h"
+
+namespace zorel_render
+{
+namespace
+{
+// A borderless top-level window that owns the editor and follows its size.
+class EditorWindow final : public juce::Component
+{
+public:
+    explicit EditorWindow (std::unique_ptr<juce::AudioProcessorEditor> editorToShow) : editor (std::move (editorToShow))
+    {
+        setOpaque (true);
+        setTopLeftPosition (0, 0);
+        addToDesktop (0);
+        addAndMakeVisible (*editor);
+        setSize (editor->getWidth(), editor->getHeight());
+        setVisible (true);
+    }
+
+    ~EditorWindow() override
+    {
+        // The plug-in tears its own window down inside ours, so ours must outlive it.
+        editor.reset();
+        removeFromDesktop();
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child == editor.get())
+            setSize (child->getWidth(), child->getHeight());
+    }
+
+private:
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool hasMoreThanOneColour (const juce::Image& image)
+{
+    const auto first = image.getPixelAt (0, 0);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) != first)
+                return true;
+
+    return false;
+}
+
+void writePng (const juce::Image& image, const juce::File& file)
+{
+    juce::MemoryOutputStream encoded;
+
+    if (! juce::PNGImageFormat().writeImageToStream (image, encoded))
+        throw ToolError ("cannot encode the screenshot as PNG");
+
+    if (! file.replaceWithData (encoded.getData(), encoded.getDataSize()))
+        throw ToolError ("cannot write " + file.getFullPathName());
+}
+} // namespace
+
+void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        throw ToolError ("--screenshot needs an X display (run under xvfb-run -a)");
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+
+    if (editor == nullptr)
+        throw ToolError ("the plug-in did not create an editor");
+
+    std::optional<juce::Image> image;
+    {
+        EditorWindow window (std::move (editor));
+        pumpMessages (waitMs);
+
+        if (auto* peer = window.getPeer())
+            image = readWindowFromXServer ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+    }
+
+    // Lets the plug-in and JUCE finish the asynchronous parts of closing.
+    pumpMessages (50);
+
+    if (! image.has_value())
+        throw ToolError ("the editor window could not be read from the X server");
+
+    if (! hasMoreThanOneColour (*image))
+        logLine ("warning: the editor drew a single colour; it may not have painted in "
+                 + juce::String (waitMs) + " ms (see --screenshot-wait)");
+
+    writePng (*image, png);
+}
+} // namespace zorel_render

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "MidiSchedule.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace zorel_render
+{
+struct ParameterAssignment
+{
+    juce::String id;    // the plug-in's own string parameter id
+    juce::String value; // text for the plug-in to parse, or a normalised number
+    bool normalised = false;
+};
+
+struct Options
+{
+    bool showHelp = false;
+
+    juce::File plugin;
+    int instances = 1;
+    int cycles = 1;
+
+    juce::File loadState, saveState;
+    std::vector<ParameterAssignment> assignments;
+    bool listParameters = false;
+
+    std::vector<NoteSpec> notes;
+    juce::File midiFile;
+    int midiTrack = -1; // -1 merges every track
+
+    double seconds = 0.0;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    std::optional<juce::int64> varyingBlockSeed;
+    double bpm = 120.0;
+    bool offline = false;
+    juce::File output;
+    int bitsPerSample = 24;
+
+    juce::File screenshot;
+    int screenshotWaitMs = 500;
+};
+
+struct ParseResult
+{
+    Options options;
+    juce::String error; // empty when the command line was usable
+};
+
+ParseResult parseOptions (const juce::StringArray& arguments);
+
+juce::String helpText();
+} // namespace zorel_render

@@ -1,0 +1,91 @@
+#include "Renderer.h"
+
+#include "TransportPlayHead.h"
+
+#include <cmath>
+
+namespace zorel_render
+{
+namespace
+{
+int channelsNeeded (const juce::AudioPluginInstance& instance)
+{
+    return juce::jmax (1, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+}
+
+void prepare (juce::AudioPluginInstance& instance, const RenderSettings& settings, TransportPlayHead& playHead)
+{
+    instance.setNonRealtime (settings.offline);
+    instance.setPlayConfigDetails (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(),
+                                   settings.sampleRate, settings.maximumBlockSize);
+    instance.setPlayHead (&playHead);
+    instance.prepareToPlay (settings.sampleRate, settings.maximumBlockSize);
+}
+
+// Releases the instances however the render ends, so that no instance is
+// destroyed while still pointing at this function's play head.
+struct PreparedInstances
+{
+    const std::vector<juce::AudioPluginInstance*>& instances;
+
+    ~PreparedInstances()
+    {
+        for (auto* instance : instances)
+        {
+            instance->releaseResources();
+            instance->setPlayHead (nullptr);
+        }
+    }
+};
+} // namespace
+
+SignalStats render (const std::vector<juce::AudioPluginInstance*>& instances,
+                    const RenderSettings& settings,
+                    MidiSchedule& events,
+                    WavSink* firstInstanceOutput)
+{
+    TransportPlayHead playHead (settings.sampleRate, settings.bpm);
+    BlockSizes blockSizes (settings.maximumBlockSize, settings.varyingBlockSeed);
+
+    std::vector<juce::AudioBuffer<float>> buffers;
+    for (auto* instance : instances)
+        buffers.emplace_back (channelsNeeded (*instance), settings.maximumBlockSize);
+
+    const PreparedInstances prepared { instances };
+    for (auto* instance : instances)
+        prepare (*instance, settings, playHead);
+
+    const auto totalSamples = (juce::int64) std::llround (settings.seconds * settings.sampleRate);
+    juce::MidiBuffer blockEvents, instanceEvents;
+    SignalStats stats;
+    events.rewind();
+
+    for (juce::int64 position = 0; position < totalSamples;)
+    {
+        const auto numSamples = (int) juce::jmin ((juce::int64) blockSizes.next(), totalSamples - position);
+        events.fillBlock (position, numSamples, blockEvents);
+        playHead.setSamplePosition (position);
+
+        for (size_t i = 0; i < instances.size(); ++i)
+        {
+            auto& instance = *instances[i];
+            juce::AudioBuffer<float> block (buffers[i].getArrayOfWritePointers(), buffers[i].getNumChannels(), numSamples);
+            block.clear();
+            instanceEvents = blockEvents; // the plug-in may replace the events with its own output
+
+            instance.processBlock (block, instanceEvents);
+
+            // Only the channels the plug-in writes count; extra ones exist for its inputs.
+            juce::AudioBuffer<float> output (block.getArrayOfWritePointers(), instance.getTotalNumOutputChannels(), numSamples);
+            stats.add (output, numSamples);
+
+            if (i == 0 && firstInstanceOutput != nullptr)
+                firstInstanceOutput->write (output, numSamples);
+        }
+
+        position += numSamples;
+    }
+
+    return stats;
+}
+} // namespace zorel_render

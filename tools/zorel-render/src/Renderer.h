@@ -1,0 +1,31 @@
+#pragma once
+
+#include "BlockSizes.h"
+#include "MidiSchedule.h"
+#include "SignalStats.h"
+#include "WavSink.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <vector>
+
+namespace zorel_render
+{
+struct RenderSettings
+{
+    double sampleRate = 48000.0;
+    double seconds = 1.0;
+    int maximumBlockSize = 512;
+    std::optional<juce::int64> varyingBlockSeed;
+    double bpm = 120.0;
+    bool offline = false;
+};
+
+// Prepares every instance, runs them block by block side by side with the same
+// events, and releases them again. The first instance's output goes to the sink.
+SignalStats render (const std::vector<juce::AudioPluginInstance*>& instances,
+                    const RenderSettings& settings,
+                    MidiSchedule& events,
+                    WavSink* firstInstanceOutput);
+} // namespace zorel_render

@@ -1,0 +1,128 @@
+#include "Session.h"
+
+#include "EditorSnapshot.h"
+#include "Parameters.h"
+#include "PluginLoader.h"
+#include "Renderer.h"
+#include "StateFiles.h"
+#include "ToolError.h"
+
+#include <cstdio>
+
+namespace zorel_render
+{
+namespace
+{
+MidiSchedule buildSchedule (const Options& o)
+{
+    MidiSchedule schedule (o.sampleRate);
+
+    for (const auto& note : o.notes)
+        schedule.addNote (note);
+
+    if (o.midiFile != juce::File())
+    {
+        const auto midi = readMidiFile (o.midiFile);
+
+        if (o.midiTrack >= midi.getNumTracks())
+            throw ToolError (o.midiFile.getFullPathName() + " has no track " + juce::String (o.midiTrack));
+
+        schedule.addMidiFile (midi, o.midiTrack);
+    }
+
+    return schedule;
+}
+
+RenderSettings renderSettings (const Options& o)
+{
+    return { o.sampleRate, o.seconds, o.blockSize, o.varyingBlockSeed, o.bpm, o.offline };
+}
+
+juce::String describeRender (const Options& o, size_t numInstances)
+{
+    const auto blocks = o.varyingBlockSeed.has_value()
+                            ? "blocks of 1.." + juce::String (o.blockSize) + " (seed " + juce::String (*o.varyingBlockSeed) + ")"
+                            : "blocks of " + juce::String (o.blockSize);
+
+    return "rendered " + juce::String (o.seconds) + " s at " + juce::String (o.sampleRate) + " Hz in " + blocks
+         + (numInstances > 1 ? " on " + juce::String ((int) numInstances) + " instances" : juce::String());
+}
+
+// One lifetime of the instances; returns how many non-finite samples they rendered.
+juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& schedule, int cycle)
+{
+    const bool lastCycle = cycle + 1 == o.cycles;
+    const auto prefix = o.cycles > 1 ? "cycle " + juce::String (cycle + 1) + "/" + juce::String (o.cycles) + ": "
+                                     : juce::String();
+
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> owned;
+    std::vector<juce::AudioPluginInstance*> instances;
+
+    for (int i = 0; i < o.instances; ++i)
+        instances.push_back (owned.emplace_back (loader.createInstance (o.sampleRate, o.blockSize)).get());
+
+    auto& first = *instances.front();
+
+    if (o.loadState != juce::File())
+        for (auto* instance : instances)
+            loadState (*instance, o.loadState);
+
+    for (const auto& assignment : o.assignments)
+        for (auto* instance : instances)
+            if (const auto done = applyAssignment (*instance, assignment); lastCycle && instance == &first)
+                logLine (done);
+
+    if (o.listParameters && lastCycle)
+    {
+        std::fputs (parametersAsJson (first).toRawUTF8(), stdout);
+        std::fflush (stdout);
+    }
+
+    SignalStats stats;
+
+    if (o.seconds > 0.0)
+    {
+        std::optional<WavSink> sink;
+
+        if (o.output != juce::File())
+            sink.emplace (o.output, o.sampleRate, first.getTotalNumOutputChannels(), o.bitsPerSample);
+
+        stats = render (instances, renderSettings (o), schedule, sink.has_value() ? &*sink : nullptr);
+
+        if (sink.has_value())
+            sink->finish();
+
+        logLine (prefix + describeRender (o, instances.size()) + ": " + stats.summary());
+    }
+
+    if (o.screenshot != juce::File())
+        saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs);
+
+    if (o.saveState != juce::File())
+        saveState (first, o.saveState);
+
+    while (! owned.empty())
+        owned.pop_back();
+
+    return stats.nonFiniteSamples;
+}
+} // namespace
+
+int runSessions (const Options& options)
+{
+    PluginLoader loader (options.plugin);
+    auto schedule = buildSchedule (options);
+    juce::int64 nonFinite = 0;
+
+    for (int cycle = 0; cycle < options.cycles; ++cycle)
+        nonFinite += runCycle (options, loader, schedule, cycle);
+
+    if (nonFinite > 0)
+    {
+        logLine ("error: the plug-in rendered " + juce::String (nonFinite) + " non-finite samples");
+        return exitNonFinite;
+    }
+
+    return exitOk;
+}
+} // namespace zorel_render
