@@ -11,7 +11,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     const auto sandbox = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("zorel-tests", "", false);
+                             .getChildFile ("zorel-tests-" + juce::Uuid().toString());
     sandbox.createDirectory();
     ::setenv ("ZOREL_LIBRARY_ROOT", sandbox.getChildFile ("library").getFullPathName().toRawUTF8(), 0);
     ::setenv ("ZOREL_SETTINGS_FILE", sandbox.getChildFile ("settings.xml").getFullPathName().toRawUTF8(), 0);

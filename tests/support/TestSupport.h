@@ -36,11 +36,12 @@ private:
     std::optional<std::string> previous;
 };
 
-// A fresh folder that is deleted with the object.
+// A fresh folder that is deleted with the object. The name is unique across
+// processes, since ctest runs many test processes at once.
 struct TempFolder
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("zorel-test", "", false);
+                            .getChildFile ("zorel-test-" + juce::Uuid().toString());
     TempFolder() { folder.createDirectory(); }
     ~TempFolder() { folder.deleteRecursively(); }
     juce::File operator/ (const juce::String& relative) const { return folder.getChildFile (relative); }
