@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "domain/MaterialBank.h"
+#include "domain/ModulationSnapshot.h"
+
+namespace zorel::domain
+{
+inline constexpr int kNumEvolutionLanes = 4; // layer tune, layer pan, "zoruvezi_pitch", layer gain
+
+// How one evolving source develops along one grain's life.
+struct GrainEvolutionSlotState
+{
+    std::array<float, kNumEvolutionLanes> values {};
+    std::array<float, kNumEvolutionLanes> previousValues {};
+    std::array<float, kNumEvolutionLanes> nextValues {};
+    std::array<int, kNumEvolutionLanes> nextLanes {};
+    std::array<float, kNumEvolutionLanes> applied {};
+    double phase = 0.0;        // shape: cycles; random: progress towards the next draw
+    double progressTime = 0.0; // age at which the current random cycle began
+    double lastTime = 0.0;     // age at the last evaluation
+    double cycle = 0.0;        // samples per random cycle
+    std::uint32_t generation = 0;
+    std::int64_t wrapsAtStart = 0;
+    bool started = false;
+    bool linked = false;
+    bool affectsGrain = false;
+};
+
+// One grain of the engine's pool. The asset reference keeps the material alive
+// for as long as the grain sounds, whatever the bank does meanwhile.
+struct Grain
+{
+    static constexpr double infinity = std::numeric_limits<double>::infinity();
+
+    std::uint64_t id = 0; // >= 1 once launched
+    std::uint64_t voiceHandle = 0;
+    int channel = 0;      // 0 for the drone voice
+
+    std::array<GrainEvolutionSlotState, kNumModulators> evolutionStates {};
+    std::uint16_t evolutionSlots = 0; // bit s: slot s evolves this grain
+    bool pitchEvolves = false;
+    std::int64_t wraps = 0;
+    std::int64_t wrapsAtLastEvaluation = 0;
+    std::array<float, kNumEvolutionLanes> evolutionBases {};
+    std::array<float, kNumEvolutionLanes> displayBases {};
+    double lifetime = 0.0;
+    double baseRatio = 1.0;
+
+    double ratio = 1.0;
+    double ratioTarget = 1.0;
+    float lastSemitones = 0.0f;
+    double ratioStep = 0.0;
+    float pan = 0.0f;
+    float panTarget = 0.0f;
+    float leftFactorTarget = 1.0f;
+    float rightFactorTarget = 1.0f;
+    float panStep = 0.0f;
+    float leftFactorStep = 0.0f;
+    float rightFactorStep = 0.0f;
+    float gainFactor = 1.0f;
+    float gainFactorTarget = 1.0f;
+    float gainStep = 0.0f;
+    float lastGain = 0.75f;
+    int ratioSteps = 0;
+    int gainSteps = 0;
+    int panSteps = 0;
+
+    MaterialAsset::Ptr asset;
+    int layer = -1;
+    double boundsStart = 0.0;
+    double boundsLength = 0.0;
+    double position = 0.0; // fractional source sample being read
+    double speed = 1.0;    // source samples per output sample; the direction is separate
+    double baseSpeed = 1.0;
+    int direction = 1;     // +1 forward, -1 backward
+    int playStyle = 0;     // 0 one-shot, 1 loop with crossfade, 2 loop with edge fades
+    double length = 0.0;   // age at which the grain ends
+    double plannedLength = 0.0;
+    double sectionTime = 0.0;
+    double releaseStart = infinity;
+    double releaseRate = 0.0;
+    float releaseLevel = -1.0f; // below 0 while not releasing
+    double age = 0.0;
+    float gain = 0.0f;
+    float velocity = 0.0f;
+    float leftAmplitude = 0.0f;
+    float rightAmplitude = 0.0f;
+    float leftFactor = 1.0f;
+    float rightFactor = 1.0f;
+    int windowShape = 3;
+    float windowPosition = 0.0f;
+    double fadeIn = 0.0;
+    double fadeOut = 0.0;
+    bool shortLoop = false;
+    bool active = false;
+};
+} // namespace zorel::domain

@@ -1,0 +1,225 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "domain/Grain.h"
+#include "domain/MaterialBank.h"
+#include "domain/ModulationSnapshot.h"
+#include "domain/ModulationSourceFrame.h"
+#include "domain/ParameterValues.h"
+#include "domain/ThreeSlotBuffer.h"
+#include "domain/Voice.h"
+#include "dsp/OutputStereo.h"
+#include "dsp/WindowTables.h"
+#include "engine/GrainScheduler.h"
+#include "engine/ZorelEngineKeyState.h"
+
+namespace zorel::engine
+{
+// The audio-thread sound engine: voices, the grain scheduler, a pool of 128
+// grains read from the material bank, the global modulation sums and the output
+// width and pan. Everything below renderBlock is lock-free and allocation-free
+// (the voice list has room for 32 voices from the start); only the material-bank
+// members marked "message thread" are touched from elsewhere.
+class ZorelEngine
+{
+public:
+    static constexpr int numGrains = GrainScheduler::numGrainSlots;
+    static constexpr int numEffectModulationValues = 45;
+    static constexpr int numUnifiedFragmentValues = 7;
+    using EffectModulationFrame = std::array<float, numEffectModulationValues>;
+
+    // Describes the grain a launch should start: bounds, position, speed, length,
+    // fades, window, gain and pan. Only tests set one, before rendering.
+    using TestLaunchHook = std::function<bool (domain::Grain& grain, const domain::Voice& voice, std::int64_t now)>;
+
+    ZorelEngine();
+    ~ZorelEngine();
+
+    // Audio thread, or with processing stopped.
+    void prepare (double sampleRate);
+    void reset();
+
+    // Renders `count` samples of the grain mix into `buffer` from `start`. When
+    // given, effectModulation[i] and stereo[i] receive the values of the i-th
+    // rendered sample; with stereo given, the width and pan are left to the caller.
+    void renderBlock (juce::AudioBuffer<float>& buffer, int start, int count,
+                      EffectModulationFrame* effectModulation, dsp::OutputStereo* stereo);
+
+    //==============================================================================
+    // Material bank, message thread. Staging, publication and retirement happen
+    // under the bank lock; the audio thread never takes it.
+    juce::CriticalSection& getBankLock() noexcept { return bankLock; }
+
+    // Stages one layer; a replaced asset moves to the retired list first.
+    void stageMaterial (int layer, domain::MaterialAsset::Ptr asset, bool playable, const domain::MaterialMarkerMap& markers);
+    const domain::MaterialAsset::Ptr& getStagedAsset (int layer) const noexcept { return staging.assets[(size_t) layer]; }
+    bool getStagedPlayable (int layer) const noexcept { return staging.playable[(size_t) layer]; }
+    const domain::MaterialMarkerMap& getStagedMarkers (int layer) const noexcept { return staging.markers[(size_t) layer]; }
+
+    void publishMaterialBank();
+
+    // The timer's step: republish, then let go of every retired asset that
+    // nothing else holds. Returns how many were released.
+    int releaseRetiredMaterials();
+    const std::vector<domain::MaterialAsset::Ptr>& getRetiredMaterials() const noexcept { return retiredMaterials; }
+
+    // Audio thread: the bank as the current block sees it.
+    const domain::MaterialAsset::Ptr& getLiveAsset (int layer) const noexcept { return liveAssets[(size_t) layer]; }
+    bool isLivePlayable (int layer) const noexcept { return livePlayable[(size_t) layer]; }
+    const domain::MaterialMarkerMap* getLiveMarkers (int layer) const noexcept;
+
+    //==============================================================================
+    // Editor side.
+    void setEditorListening (bool listening) noexcept { editorListening.store (listening ? 1 : 0, std::memory_order_relaxed); }
+    bool isEditorListening() const noexcept { return (editorListening.load (std::memory_order_relaxed) & 1) != 0; }
+
+    // Message thread: the newest held-key record.
+    keyStateRecord readKeyState() noexcept;
+
+    //==============================================================================
+    // Audio thread. The audio callback and its block update call these.
+    void refreshGlobalModulation();
+    void updateSchedulerControls (domain::Voice& voice);
+    void updateGrainEvolution (domain::Grain& grain, bool force);
+    void publishGrainEvolution (domain::Grain& grain);
+    float grainEnvelope (const domain::Grain& grain) const noexcept;
+
+    // Silences one grain at once (All Sound Off); its slot is free again.
+    void endGrain (int index);
+
+    // Copies keyState into the buffer the editor reads.
+    void publishKeyState() noexcept;
+
+    // The latest block-level frame of each source slot (RUNTIME: modulationRuntime.lastFrames).
+    const std::array<domain::ModulationSourceFrame, domain::kNumModulators>& getGlobalSourceFrames() const noexcept { return globalSourceFrames; }
+    std::array<domain::ModulationSourceFrame, domain::kNumModulators>& getGlobalSourceFrames() noexcept { return globalSourceFrames; }
+
+    const EffectModulationFrame& getEffectModulationValues() const noexcept { return effectModulationValues; }
+    float getWidthTarget() const noexcept { return widthRamp.target; }
+    float getPanTarget() const noexcept { return panRamp.target; }
+
+    std::int64_t getSampleClock() const noexcept { return sampleClock; }
+    double getClockSeconds() const noexcept { return clockSeconds; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getRenderOffset() const noexcept { return renderOffset; }
+    // Seconds until the last sounding grain ends; readable from any thread.
+    double getTailSeconds() const noexcept { return tailSeconds.load (std::memory_order_relaxed); }
+
+    void setTestLaunchHook (TestLaunchHook hook) { testLaunchHook = std::move (hook); }
+
+    //==============================================================================
+    // Records the audio callback and its block update write directly.
+    domain::ParameterValues parameters;
+    domain::ModulationSnapshot modulationSnapshot;
+    bool schedulerModulated = false; // some source can move density or character
+    std::vector<domain::Voice> voices; // in start order
+    std::array<std::array<std::uint16_t, 128>, 16> heldNoteCounts {}; // [channel - 1][note]
+    keyStateRecord keyState;
+    GrainScheduler scheduler;
+    std::array<domain::Grain, numGrains> grains {};
+
+private:
+    friend class GrainScheduler;
+
+    struct Ramp
+    {
+        float current = 0.0f;
+        float target = 0.0f;
+        int stepsLeft = 0;
+        float increment = 0.0f;
+        int length = 0;
+
+        void snapTo (float value) noexcept;
+        void retarget (float value) noexcept;
+        float advance() noexcept;
+    };
+
+    struct StereoSum
+    {
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    struct ProbeContribution
+    {
+        float layerProbe = 0.0f;
+        float zoruveziProbe = 0.0f;
+        int generation = 0;
+    };
+
+    // Bank (ZorelEngineBank.cpp)
+    void readMaterialBank() noexcept;
+
+    // Render (ZorelEngineRender.cpp)
+    void updateDroneVoice();
+    void writeOutput (juce::AudioBuffer<float>& buffer, int sample, StereoSum sum, dsp::OutputStereo* stereo, int n) noexcept;
+
+    // Grains (ZorelEngineGrains.cpp)
+    bool describeLaunchedGrain (domain::Grain& grain, const domain::Voice& voice, std::int64_t now);
+    void createGrain (int index, domain::Grain& grain, GrainScheduler::Voice& slot, domain::Voice& voice, std::int64_t now);
+    StereoSum renderGrains();
+    void stepGrain (int index, StereoSum& sum);
+
+    // Shared fragment length (ZorelEngineFragments.cpp)
+    void runUnifiedFragmentPass();
+
+    // Modulation runtime seams (ZorelEngineModulation.cpp)
+    std::uint16_t clockWorkMask() const noexcept;
+    void runControlPeriod (int n, std::uint16_t clockMask);
+    void processDroneNoteOn (domain::Voice& voice);
+    void resetModulationRuntime() noexcept;
+    std::array<float, numUnifiedFragmentValues> evaluateUnifiedFragmentOffsets() const noexcept;
+    void stageSchedulerControlValues (const domain::Voice& voice, std::array<float, 2> sums);
+
+    // Editor publications (ZorelEnginePublishing.cpp)
+    void publishSchedulerDisplay();
+    void publishModulatorClockDisplay();
+    void publishModulatedValues();
+    void publishGrainDisplay();
+    void resetPublishedDisplays();
+
+    // Material bank: staging and retired list belong to the message thread.
+    domain::MaterialBankSnapshot staging;
+    std::array<domain::MaterialAsset::Ptr, domain::numLayers> liveAssets;
+    std::vector<domain::MaterialAsset::Ptr> retiredMaterials;
+    std::array<bool, domain::numLayers> livePlayable {};
+    const std::array<domain::MaterialMarkerMap, domain::numLayers>* liveMarkerMaps = nullptr;
+    juce::CriticalSection bankLock;
+    domain::ThreeSlotBuffer<domain::MaterialBankSnapshot> bank;
+
+    Ramp widthRamp { 1.0f, 1.0f, 0, 0.0f, 0 };
+    Ramp panRamp;
+    EffectModulationFrame effectModulationValues {};
+    std::array<float, numUnifiedFragmentValues> unifiedFragmentValues {};
+    bool grainEnded = false;
+    bool fragmentUnifiedBefore = false;
+    std::array<domain::Grain*, domain::numLayers> displayGrains {};
+    domain::ThreeSlotBuffer<keyStateRecord> keyStateBuffer;
+    dsp::WindowTables windowTables;
+    juce::Random layerRandom { 1 };
+    // Until the modulation runtime is a member: the latest block-level frame of each slot.
+    std::array<domain::ModulationSourceFrame, domain::kNumModulators> globalSourceFrames {};
+    std::atomic<std::uint8_t> editorListening { 0 };
+    std::array<std::array<ProbeContribution, domain::kNumModulators>, domain::numLayers> layerProbeContributions {};
+
+    std::int64_t sampleClock = 0;
+    std::uint64_t grainCounter = 0;
+    double clockSeconds = 0.0;
+    int renderOffset = 0;
+    double lastRenderTime = 0.0;
+    std::atomic<double> tailSeconds { 0.0 };
+    double tailEnd = 0.0;
+    double sampleRate = 44100.0;
+
+    TestLaunchHook testLaunchHook;
+
+    JUCE_DECLARE_NON_COPYABLE (ZorelEngine)
+};
+} // namespace zorel::engine

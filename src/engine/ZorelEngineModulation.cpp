@@ -1,0 +1,176 @@
+#include "engine/ZorelEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "domain/ModulationDivisions.h"
+#include "domain/ShapePlaybackPhase.h"
+#include "domain/TargetDescriptors.h"
+
+// Where the engine meets the modulation runtime. Lines marked "RUNTIME:" (and
+// "PUBLISHER:") stand where those calls belong; the rest is the engine's own
+// bookkeeping around them.
+namespace zorel::engine
+{
+namespace
+{
+constexpr int densityTarget = 68;
+constexpr int characterTarget = 69;
+
+enum RandomTrigger
+{
+    randomPerGrain = 0,
+    randomPerNote = 1,
+    randomCyclic = 2
+};
+
+enum ShapeTrigger
+{
+    shapeFree = 0,
+    shapePerNote = 1,
+    shapePerGrain = 2
+};
+
+// Wraps the accumulated phase of a grain-triggered shape in place (it only
+// grows, so this keeps it small) and returns the position it plays.
+float shapeClockPosition (const domain::ShapeConfig& shape, double& phase) noexcept
+{
+    const double period = shape.loop == 2 ? 2.0 : 1.0;
+    if (shape.loop == 0)
+        phase = std::min (phase, 1.0);
+    else if (phase < 0.0 || phase >= period)
+        phase = std::fmod (phase, period);
+    return domain::shapePlaybackPhase (phase, shape);
+}
+
+double shapeRate (const domain::ShapeConfig& shape, double tempo) noexcept
+{
+    return shape.sync ? domain::tempoSyncedRate (tempo, shape.division) : std::clamp ((double) shape.hz, 0.01, 40.0);
+}
+} // namespace
+
+std::uint16_t ZorelEngine::clockWorkMask() const noexcept
+{
+    // RUNTIME: return modulationRuntime.workMask (modulationSnapshot, ModulationRuntime::Work::clock);
+    return 0;
+}
+
+void ZorelEngine::runControlPeriod (int n, std::uint16_t clockMask)
+{
+    const domain::ModulationProcessContext context { 3, 0, clockSeconds + n / sampleRate, sampleRate, parameters.tempo, -1, 1, 0.0f };
+    // RUNTIME: modulationRuntime.synchronize (modulationSnapshot);
+    //          modulationRuntime.processClock (modulationSnapshot, context); // clock slots, display states, history
+    //          for (auto& voice : voices) modulationRuntime.processVoiceClock (modulationSnapshot, context, voice.modulationState);
+    juce::ignoreUnused (context, clockMask);
+    refreshGlobalModulation();
+}
+
+void ZorelEngine::processDroneNoteOn (domain::Voice& voice)
+{
+    const domain::ModulationProcessContext context { 0, 1, clockSeconds, sampleRate, parameters.tempo, voice.note, voice.channel, voice.velocity };
+    // RUNTIME: modulationRuntime.processEvent (modulationSnapshot, context, voice.modulationState);
+    juce::ignoreUnused (context);
+}
+
+void ZorelEngine::resetModulationRuntime() noexcept
+{
+    // RUNTIME: modulationRuntime.reset(); (the global frames below become its lastFrames)
+    globalSourceFrames.fill (domain::ModulationSourceFrame {});
+}
+
+std::array<float, ZorelEngine::numUnifiedFragmentValues> ZorelEngine::evaluateUnifiedFragmentOffsets() const noexcept
+{
+    // RUNTIME: return modulationRuntime.unifiedFragmentOffsets (modulationSnapshot, nullptr);
+    return {};
+}
+
+void ZorelEngine::stageSchedulerControlValues (const domain::Voice& voice, std::array<float, 2> sums)
+{
+    // PUBLISHER: stage targets 68 and 69 (modulated value and contributing slots) and mark them dirty.
+    juce::ignoreUnused (voice, sums);
+}
+
+void ZorelEngine::updateSchedulerControls (domain::Voice& voice)
+{
+    const domain::SchedulerControls base { parameters.density, parameters.character };
+    if (! schedulerModulated)
+    {
+        scheduler.setControls (voice.schedulerHandle, base);
+        return;
+    }
+
+    const double now = (double) (sampleClock + renderOffset) / sampleRate;
+    const double tempo = std::clamp (parameters.tempo, 20.0, 300.0);
+    std::array<float, 2> sums {};
+
+    for (int slot = 0; slot < domain::kNumModulators; ++slot)
+    {
+        const auto& modulator = modulationSnapshot.modulators[(size_t) slot];
+        const auto& config = modulator.config;
+        if (! config.active || config.evolution.enabled)
+            continue;
+
+        const bool isRandom = config.type == domain::ModulatorType::random;
+        const bool isShape = config.type == domain::ModulatorType::shape;
+        const bool grainTriggered = (isRandom && config.random.trigger == randomPerGrain) || (isShape && config.shape.trigger == shapePerGrain);
+        auto& clock = voice.triggerClocks[(size_t) slot];
+        const bool clockCurrent = clock.valid && clock.generation == config.generation;
+
+        if (config.bypassed)
+        {
+            // A paused grain-triggered shape must not jump when it comes back.
+            if (isShape && grainTriggered && clockCurrent)
+                clock.time = now;
+            continue;
+        }
+        if (! modulator.isRouted (densityTarget) && ! modulator.isRouted (characterTarget))
+            continue;
+
+        std::array<float, 2> values {};
+        if (grainTriggered)
+        {
+            if (! clockCurrent)
+                continue;
+            if (isRandom)
+            {
+                values = { clock.value, clock.secondValue };
+            }
+            else
+            {
+                clock.phase += std::max (0.0, now - clock.time) * shapeRate (config.shape, tempo);
+                clock.time = now;
+                const float level = config.shape.curve.value (shapeClockPosition (config.shape, clock.phase));
+                values = { level, level };
+            }
+        }
+        else
+        {
+            const bool isMacro = config.type >= domain::ModulatorType::macroX && config.type <= domain::ModulatorType::macro2;
+            const bool fromVoice = config.type == domain::ModulatorType::key || config.type == domain::ModulatorType::velocity
+                                   || (isRandom && config.random.trigger == randomPerNote) || (isShape && config.shape.trigger == shapePerNote);
+            // Macros hold one block-level value for every voice.
+            const bool fromBlock = isMacro || (isRandom && config.random.trigger == randomCyclic) || (isShape && config.shape.trigger == shapeFree);
+            if (! fromVoice && ! fromBlock)
+                continue;
+            const auto& frame = fromVoice ? voice.modulationState[(size_t) slot].frame : globalSourceFrames[(size_t) slot];
+            if (! frame.isCurrentFor (config.generation))
+                continue;
+            values = { frame.valueFor (densityTarget), frame.valueFor (characterTarget) };
+        }
+
+        if (modulator.isRouted (densityTarget))
+            sums[0] += modulator.contribution (densityTarget, values[0]);
+        if (modulator.isRouted (characterTarget))
+            sums[1] += modulator.contribution (characterTarget, values[1]);
+    }
+
+    const domain::SchedulerControls modulated {
+        domain::targetDescriptors[densityTarget].mapping.evaluateModulation (base.density, sums[0]),
+        domain::targetDescriptors[characterTarget].mapping.evaluateModulation (base.character, sums[1])
+    };
+    scheduler.setControls (voice.schedulerHandle, modulated);
+
+    if (isEditorListening())
+        stageSchedulerControlValues (voice, sums);
+}
+} // namespace zorel::engine
