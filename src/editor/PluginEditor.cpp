@@ -4,13 +4,19 @@
 
 namespace zorel
 {
-ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& processor)
-    : AudioProcessorEditor (processor)
+ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner)
+    : AudioProcessorEditor (owner), zorelProcessor (owner)
 {
+    zorelProcessor.getEngine().setEditorListening (true);
+    zorelProcessor.setMetersEnabled (true);
     setSize (designWidth, designHeight);
 }
 
-ZorelAudioProcessorEditor::~ZorelAudioProcessorEditor() = default;
+ZorelAudioProcessorEditor::~ZorelAudioProcessorEditor()
+{
+    zorelProcessor.getEngine().setEditorListening (false);
+    zorelProcessor.setMetersEnabled (false);
+}
 
 void ZorelAudioProcessorEditor::paint (juce::Graphics& g)
 {

@@ -18,6 +18,8 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    ZorelAudioProcessor& zorelProcessor;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorelAudioProcessorEditor)
 };
 } // namespace zorel

@@ -24,8 +24,6 @@ void GrainScheduler::launch (Voice& voice, std::int64_t now, ZorelEngine& engine
     grain.channel = note.drone ? 0 : note.channel;
     grain.velocity = note.velocity;
 
-    // Layer choice, section, pitch, direction, length, gain, fades, pan and window
-    // are decided here; until then only a test describes the grain.
     if (! engine.describeLaunchedGrain (grain, note, now))
     {
         failLaunch (voice, now);

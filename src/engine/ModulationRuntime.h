@@ -7,6 +7,7 @@
 
 #include "domain/ModulationSnapshot.h"
 #include "domain/ModulationSourceFrame.h"
+#include "engine/EvolutionRoutes.h"
 #include "engine/ModulatorRuntime.h"
 
 namespace zorel::engine
@@ -114,5 +115,11 @@ public:
     std::array<std::uint64_t, domain::kNumModulators> displayStates {};
     // Bit 0 is set by the editor while it wants live data.
     std::atomic<std::uint8_t> editorListening { 0 };
+
+    // Rebuilt with every new snapshot; read by the grains' evolution.
+    EvolutionRouteTable evolutionRoutes {};
+    // The rate the evolution sources' cycle lengths were computed for; 0 makes
+    // their next use compute them again.
+    double evolutionSampleRate = 0.0;
 };
 } // namespace zorel::engine

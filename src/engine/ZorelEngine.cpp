@@ -87,6 +87,7 @@ void ZorelEngine::reset()
     fragmentUnifiedBefore = false;
     effectModulationValues.fill (0.0f);
     unifiedFragmentValues.fill (0.0f);
+    launchTelemetry.reset();
 }
 
 void ZorelEngine::refreshGlobalModulation()
@@ -99,7 +100,7 @@ void ZorelEngine::refreshGlobalModulation()
         const auto& config = modulator.config;
         if (! config.active || config.bypassed || config.evolution.enabled)
             continue;
-        const auto& frame = globalSourceFrames[(size_t) slot];
+        const auto& frame = modulationRuntime.lastFrames[(size_t) slot];
         if (! frame.isCurrentFor (config.generation))
             continue;
 

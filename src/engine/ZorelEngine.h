@@ -18,6 +18,8 @@
 #include "dsp/OutputStereo.h"
 #include "dsp/WindowTables.h"
 #include "engine/GrainScheduler.h"
+#include "engine/LayerLaunchTelemetry.h"
+#include "engine/ModulationRuntime.h"
 #include "engine/ZorelEngineKeyState.h"
 
 namespace zorel::engine
@@ -35,8 +37,8 @@ public:
     static constexpr int numUnifiedFragmentValues = 7;
     using EffectModulationFrame = std::array<float, numEffectModulationValues>;
 
-    // Describes the grain a launch should start: bounds, position, speed, length,
-    // fades, window, gain and pan. Only tests set one, before rendering.
+    // Replaces the whole description of a launched grain (bounds, position, speed,
+    // length, fades, window, gain and pan). Only tests set one, before rendering.
     using TestLaunchHook = std::function<bool (domain::Grain& grain, const domain::Voice& voice, std::int64_t now)>;
 
     ZorelEngine();
@@ -51,6 +53,23 @@ public:
     // rendered sample; with stereo given, the width and pan are left to the caller.
     void renderBlock (juce::AudioBuffer<float>& buffer, int start, int count,
                       EffectModulationFrame* effectModulation, dsp::OutputStereo* stereo);
+
+    // The head of every audio block, before anything is rendered or any MIDI is
+    // applied: takes the block's parameters, the snapshot slot just taken (copied
+    // only when its revision moved, or always while it is 0) and the live macro
+    // values, re-times the scheduler when its settings changed, and refreshes the
+    // per-voice controls and the global modulation.
+    void beginBlock (const domain::ModulationSnapshot& taken, const domain::ParameterValues& values);
+
+    // MIDI events, applied between rendered spans. Channels are 1-16, velocity 0..1.
+    // A note-on always updates the held keys and the key and velocity sources; it
+    // starts a voice unless drone mode is on or all 32 scheduler slots are busy.
+    void noteOn (int channel, int note, float velocity);
+    // Releases the first voice of that note and channel; its grains play on.
+    void noteOff (int channel, int note);
+    // All Notes Off releases every voice of the channel; All Sound Off (soundOff)
+    // also silences the channel's grains at once.
+    void allNotesOff (int channel, bool soundOff);
 
     //==============================================================================
     // Material bank, message thread. Staging, publication and retirement happen
@@ -77,8 +96,14 @@ public:
 
     //==============================================================================
     // Editor side.
-    void setEditorListening (bool listening) noexcept { editorListening.store (listening ? 1 : 0, std::memory_order_relaxed); }
-    bool isEditorListening() const noexcept { return (editorListening.load (std::memory_order_relaxed) & 1) != 0; }
+    void setEditorListening (bool listening) noexcept
+    {
+        modulationRuntime.editorListening.store (listening ? 1 : 0, std::memory_order_relaxed);
+    }
+    bool isEditorListening() const noexcept { return modulationRuntime.editorIsListening(); }
+
+    // Read from any thread.
+    const LayerLaunchTelemetry& getLaunchTelemetry() const noexcept { return launchTelemetry; }
 
     // Message thread: the newest held-key record.
     keyStateRecord readKeyState() noexcept;
@@ -97,9 +122,10 @@ public:
     // Copies keyState into the buffer the editor reads.
     void publishKeyState() noexcept;
 
-    // The latest block-level frame of each source slot (RUNTIME: modulationRuntime.lastFrames).
-    const std::array<domain::ModulationSourceFrame, domain::kNumModulators>& getGlobalSourceFrames() const noexcept { return globalSourceFrames; }
-    std::array<domain::ModulationSourceFrame, domain::kNumModulators>& getGlobalSourceFrames() noexcept { return globalSourceFrames; }
+    // The latest block-level frame of each source slot.
+    const ModulationRuntime::SlotFrames& getGlobalSourceFrames() const noexcept { return modulationRuntime.lastFrames; }
+    ModulationRuntime::SlotFrames& getGlobalSourceFrames() noexcept { return modulationRuntime.lastFrames; }
+    const ModulationRuntime& getModulationRuntime() const noexcept { return modulationRuntime; }
 
     const EffectModulationFrame& getEffectModulationValues() const noexcept { return effectModulationValues; }
     float getWidthTarget() const noexcept { return widthRamp.target; }
@@ -113,6 +139,9 @@ public:
     double getTailSeconds() const noexcept { return tailSeconds.load (std::memory_order_relaxed); }
 
     void setTestLaunchHook (TestLaunchHook hook) { testLaunchHook = std::move (hook); }
+    // The layer choice and direction drift draw from this generator; seeding it
+    // makes renders repeatable.
+    void setLayerRandomSeed (juce::int64 seed) noexcept { layerRandom.setSeed (seed); }
 
     //==============================================================================
     // Records the audio callback and its block update write directly.
@@ -154,6 +183,22 @@ private:
         int generation = 0;
     };
 
+    // Per-grain targets 0-63 and 67 ("material_selector").
+    static constexpr int numGrainTargetSums = 68;
+
+    // The modulation one launch evaluated, kept from the description of the grain
+    // until the grain is in the pool and its grain-triggered sources may be stored.
+    struct LaunchModulation
+    {
+        ModulationRuntime::SlotFrames frames {};     // the frame each contributing slot gave this grain
+        domain::VoiceModulationState grainStates {}; // copies the grain-triggered slots ran on
+        std::array<float, numGrainTargetSums> sums {};
+        std::uint16_t contributing = 0;
+        std::uint16_t produced = 0; // grain-triggered slots that drew or restarted for this grain
+        double time = 0.0;
+        bool evaluated = false;
+    };
+
     // Bank (ZorelEngineBank.cpp)
     void readMaterialBank() noexcept;
 
@@ -161,8 +206,22 @@ private:
     void updateDroneVoice();
     void writeOutput (juce::AudioBuffer<float>& buffer, int sample, StereoSum sum, dsp::OutputStereo* stereo, int n) noexcept;
 
+    // Launch (ZorelEngineLaunch.cpp)
+    bool describeLaunchedGrain (domain::Grain& grain, domain::Voice& voice, std::int64_t now);
+    int chooseLaunchLayer();
+    void recordLaunchTelemetry (const domain::Grain& grain) noexcept;
+
+    // Per-grain modulation (ZorelEngineLaunchModulation.cpp)
+    void evaluateGrainModulation (domain::Voice& voice);
+    void storeGrainModulation (const domain::Grain& grain, domain::Voice& voice);
+    void setUpGrainEvolution (domain::Grain& grain);
+
+    // MIDI (ZorelEngineMidi.cpp)
+    domain::ModulationProcessContext noteContext (int kind, int note, int channel, float velocity) const noexcept;
+    void releaseVoice (domain::Voice& voice);
+    void refreshHeldKey (int note) noexcept;
+
     // Grains (ZorelEngineGrains.cpp)
-    bool describeLaunchedGrain (domain::Grain& grain, const domain::Voice& voice, std::int64_t now);
     void createGrain (int index, domain::Grain& grain, GrainScheduler::Voice& slot, domain::Voice& voice, std::int64_t now);
     StereoSum renderGrains();
     void stepGrain (int index, StereoSum& sum);
@@ -172,11 +231,12 @@ private:
 
     // Modulation runtime seams (ZorelEngineModulation.cpp)
     std::uint16_t clockWorkMask() const noexcept;
-    void runControlPeriod (int n, std::uint16_t clockMask);
+    void runControlPeriod (int n);
     void processDroneNoteOn (domain::Voice& voice);
     void resetModulationRuntime() noexcept;
     std::array<float, numUnifiedFragmentValues> evaluateUnifiedFragmentOffsets() const noexcept;
     void stageSchedulerControlValues (const domain::Voice& voice, std::array<float, 2> sums);
+    void clearSchedulerControlValues();
 
     // Editor publications (ZorelEnginePublishing.cpp)
     void publishSchedulerDisplay();
@@ -204,10 +264,11 @@ private:
     domain::ThreeSlotBuffer<keyStateRecord> keyStateBuffer;
     dsp::WindowTables windowTables;
     juce::Random layerRandom { 1 };
-    // Until the modulation runtime is a member: the latest block-level frame of each slot.
-    std::array<domain::ModulationSourceFrame, domain::kNumModulators> globalSourceFrames {};
-    std::atomic<std::uint8_t> editorListening { 0 };
+    ModulationRuntime modulationRuntime;
+    LaunchModulation launchModulation;
+    double nextHistoryTime = 0.0;
     std::array<std::array<ProbeContribution, domain::kNumModulators>, domain::numLayers> layerProbeContributions {};
+    LayerLaunchTelemetry launchTelemetry;
 
     std::int64_t sampleClock = 0;
     std::uint64_t grainCounter = 0;

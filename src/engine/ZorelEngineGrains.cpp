@@ -19,11 +19,6 @@ bool isLayer (int layer) noexcept
 }
 } // namespace
 
-bool ZorelEngine::describeLaunchedGrain (domain::Grain& grain, const domain::Voice& voice, std::int64_t now)
-{
-    return testLaunchHook != nullptr && testLaunchHook (grain, voice, now);
-}
-
 void ZorelEngine::createGrain (int index, domain::Grain& grain, GrainScheduler::Voice& slot, domain::Voice& voice, std::int64_t now)
 {
     grain.id = ++grainCounter;
@@ -38,11 +33,14 @@ void ZorelEngine::createGrain (int index, domain::Grain& grain, GrainScheduler::
     if (pooled.evolutionSlots != 0 && isLayer (pooled.layer))
         displayGrains[(size_t) pooled.layer] = &pooled;
 
+    if (launchModulation.evaluated)
+        storeGrainModulation (pooled, voice);
     if (schedulerModulated)
         updateSchedulerControls (voice);
     if (pooled.evolutionSlots != 0 && isEditorListening())
         publishGrainEvolution (pooled);
     refreshGlobalModulation();
+    recordLaunchTelemetry (pooled);
 
     scheduler.commitLaunch (slot, index, pooled.id, now, pooled.length);
 }

@@ -7,15 +7,15 @@
 #include "domain/ShapePlaybackPhase.h"
 #include "domain/TargetDescriptors.h"
 
-// Where the engine meets the modulation runtime. Lines marked "RUNTIME:" (and
-// "PUBLISHER:") stand where those calls belong; the rest is the engine's own
-// bookkeeping around them.
+// Where the engine meets the modulation runtime at control rate and per voice.
+// Lines marked "PUBLISHER:" stand where the value publisher's calls belong.
 namespace zorel::engine
 {
 namespace
 {
 constexpr int densityTarget = 68;
 constexpr int characterTarget = 69;
+constexpr double historyInterval = 1.0 / 60.0;
 
 enum RandomTrigger
 {
@@ -51,43 +51,60 @@ double shapeRate (const domain::ShapeConfig& shape, double tempo) noexcept
 
 std::uint16_t ZorelEngine::clockWorkMask() const noexcept
 {
-    // RUNTIME: return modulationRuntime.workMask (modulationSnapshot, ModulationRuntime::Work::clock);
-    return 0;
+    return modulationRuntime.workMask (modulationSnapshot, ModulationRuntime::Work::clock);
 }
 
-void ZorelEngine::runControlPeriod (int n, std::uint16_t clockMask)
+void ZorelEngine::runControlPeriod (int n)
 {
     const domain::ModulationProcessContext context { 3, 0, clockSeconds + n / sampleRate, sampleRate, parameters.tempo, -1, 1, 0.0f };
-    // RUNTIME: modulationRuntime.synchronize (modulationSnapshot);
-    //          modulationRuntime.processClock (modulationSnapshot, context); // clock slots, display states, history
-    //          for (auto& voice : voices) modulationRuntime.processVoiceClock (modulationSnapshot, context, voice.modulationState);
-    juce::ignoreUnused (context, clockMask);
+    modulationRuntime.processClock (modulationSnapshot, context);
+
+    if (isEditorListening() && context.time >= nextHistoryTime)
+    {
+        nextHistoryTime = context.time + historyInterval;
+        for (int slot = 0; slot < domain::kNumModulators; ++slot)
+        {
+            const auto& modulator = modulationSnapshot.modulators[(size_t) slot];
+            const auto& config = modulator.config;
+            if (config.active && ! config.bypassed && ! config.evolution.enabled
+                && config.type == domain::ModulatorType::random && config.random.trigger == randomCyclic)
+            {
+                const auto& frame = modulationRuntime.lastFrames[(size_t) slot];
+                modulationRuntime.reportHistory (slot, modulator, frame, frame, -1, context.time);
+            }
+        }
+    }
+
+    for (auto& voice : voices)
+        modulationRuntime.processVoiceClock (modulationSnapshot, context, voice.modulationState);
     refreshGlobalModulation();
 }
 
 void ZorelEngine::processDroneNoteOn (domain::Voice& voice)
 {
     const domain::ModulationProcessContext context { 0, 1, clockSeconds, sampleRate, parameters.tempo, voice.note, voice.channel, voice.velocity };
-    // RUNTIME: modulationRuntime.processEvent (modulationSnapshot, context, voice.modulationState);
-    juce::ignoreUnused (context);
+    modulationRuntime.processEvent (modulationSnapshot, context, voice.modulationState);
 }
 
 void ZorelEngine::resetModulationRuntime() noexcept
 {
-    // RUNTIME: modulationRuntime.reset(); (the global frames below become its lastFrames)
-    globalSourceFrames.fill (domain::ModulationSourceFrame {});
+    modulationRuntime.reset();
 }
 
 std::array<float, ZorelEngine::numUnifiedFragmentValues> ZorelEngine::evaluateUnifiedFragmentOffsets() const noexcept
 {
-    // RUNTIME: return modulationRuntime.unifiedFragmentOffsets (modulationSnapshot, nullptr);
-    return {};
+    return modulationRuntime.unifiedFragmentOffsets (modulationSnapshot, nullptr);
 }
 
 void ZorelEngine::stageSchedulerControlValues (const domain::Voice& voice, std::array<float, 2> sums)
 {
     // PUBLISHER: stage targets 68 and 69 (modulated value and contributing slots) and mark them dirty.
     juce::ignoreUnused (voice, sums);
+}
+
+void ZorelEngine::clearSchedulerControlValues()
+{
+    // PUBLISHER: unless already so, stage targets 68 and 69 as not modulated (valid) and mark them dirty.
 }
 
 void ZorelEngine::updateSchedulerControls (domain::Voice& voice)
@@ -152,7 +169,7 @@ void ZorelEngine::updateSchedulerControls (domain::Voice& voice)
             const bool fromBlock = isMacro || (isRandom && config.random.trigger == randomCyclic) || (isShape && config.shape.trigger == shapeFree);
             if (! fromVoice && ! fromBlock)
                 continue;
-            const auto& frame = fromVoice ? voice.modulationState[(size_t) slot].frame : globalSourceFrames[(size_t) slot];
+            const auto& frame = fromVoice ? voice.modulationState[(size_t) slot].frame : modulationRuntime.lastFrames[(size_t) slot];
             if (! frame.isCurrentFor (config.generation))
                 continue;
             values = { frame.valueFor (densityTarget), frame.valueFor (characterTarget) };

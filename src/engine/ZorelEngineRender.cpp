@@ -40,7 +40,7 @@ void ZorelEngine::renderBlock (juce::AudioBuffer<float>& buffer, int start, int 
         const std::int64_t t = sampleClock + n;
 
         if (t % controlPeriod == 0 && clockMask != 0)
-            runControlPeriod (n, clockMask);
+            runControlPeriod (n);
         if ((parameters.fragmentUnified || fragmentUnifiedBefore) && (n == 0 || t % fragmentPeriod == 0))
             runUnifiedFragmentPass();
 

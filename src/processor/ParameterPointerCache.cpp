@@ -1,5 +1,6 @@
 #include "processor/ParameterPointerCache.h"
 
+#include "domain/ExtraFxTargets.h"
 #include "params/ParameterIds.h"
 
 namespace zorel
@@ -110,5 +111,12 @@ void ParameterPointerCache::resolve (juce::AudioProcessorValueTreeState& tree)
     outputLimiterEnabled = lookup ("output_limiter_enabled");
     outputLimiterCeiling = lookup ("output_limiter_ceiling");
     outputGain = lookup ("output_gain");
+
+    static_assert (std::tuple_size_v<decltype (extraFx)> == domain::kNumExtraFxTargets);
+    for (size_t i = 0; i < extraFx.size(); ++i)
+    {
+        const auto id = domain::extraFxTargets[i].parameterId;
+        extraFx[i] = lookup (juce::String (id.data(), id.size()));
+    }
 }
 } // namespace zorel

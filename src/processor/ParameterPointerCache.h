@@ -40,6 +40,9 @@ struct ParameterPointerCache
 
     Pointer outputLimiterEnabled {}, outputLimiterCeiling {}, outputGain {}, fxChainOrder {};
 
+    // The parameters of the effect modulation targets, in the effect-target table's order.
+    std::array<Pointer, 42> extraFx {};
+
     // Looks every identifier up in the tree; a missing one is logged and left null.
     void resolve (juce::AudioProcessorValueTreeState& tree);
 

@@ -24,6 +24,7 @@ ZorelAudioProcessor::ZorelAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager, "PARAMETERS", params::createParameterLayoutFromCatalog())
 {
+    standingSnapshot.revision = 1;
     DebugLog::attach();
     updateChecker = UpdateChecker::shared (shouldCheckForUpdates);
     cacheParameterPointers();
@@ -102,21 +103,6 @@ void ZorelAudioProcessor::loadStartupPreset()
                                      : "Could not load startup preset: " + error);
 }
 
-void ZorelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
-{
-    juce::Logger::writeToLog ("prepareToPlay sr=" + juce::String (sampleRate) + " block="
-                              + juce::String (maximumExpectedSamplesPerBlock));
-}
-
-void ZorelAudioProcessor::releaseResources() {}
-
-void ZorelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    midi.clear();
-}
-
 bool ZorelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto mainOutput = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
@@ -134,7 +120,10 @@ void ZorelAudioProcessor::parameterChanged (const juce::String&, float)
     parameterChangeCounter.fetch_add (1);
 }
 
-void ZorelAudioProcessor::timerCallback() {}
+void ZorelAudioProcessor::timerCallback()
+{
+    engine.releaseRetiredMaterials();
+}
 
 void ZorelAudioProcessor::handleAsyncUpdate()
 {

@@ -8,7 +8,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "domain/ModulationSnapshot.h"
+#include "engine/ZorelEngine.h"
+#include "processor/EffectsChain.h"
 #include "processor/MaterialSlotState.h"
+#include "processor/OutputLimiter.h"
 #include "processor/ParameterPointerCache.h"
 
 namespace zorel
@@ -34,7 +38,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
+    double getTailLengthSeconds() const override;
+    void reset() override;
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
@@ -74,6 +79,15 @@ public:
     MaterialSlotState getSlot (int index) const;
     bool isShuttingDown() const noexcept { return shuttingDown.load(); }
 
+    // The tail the current settings imply at a tempo, in seconds.
+    double configuredTailSeconds (double tempo) const noexcept;
+
+    engine::ZorelEngine& getEngine() noexcept { return engine; }
+
+    // Editor side: on while an editor exists; the audio thread raises the meters only then.
+    void setMetersEnabled (bool enabled) noexcept;
+    std::array<std::atomic<float>, 6>& getOutputMeters() noexcept { return outputMeters; }
+
     std::atomic<std::uint64_t> parameterChangeCounter { 0 };
 
 private:
@@ -82,6 +96,11 @@ private:
     void cacheParameterPointers();
     void seedEqFrequencyCache();
     void loadStartupPreset();
+    void renderSubBlock (EffectsChain::Block& block, int start, int length) noexcept;
+    void handleMidiEvent (const juce::MidiMessage& message) noexcept;
+    void applyOutputStage (juce::AudioBuffer<float>& buffer, int numSamples, bool metering) noexcept;
+    void updateTail (int numSamples, double tempo) noexcept;
+    double readHostTempo() noexcept;
 
     // Parameter-linking state, read by the audio path in place of the raw values.
     std::array<float, 3> eqFrequencyCache { 80.0f, 1000.0f, 8000.0f };
@@ -93,6 +112,20 @@ private:
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+
+    // Until the modulation model publishes snapshots, the engine reads this one.
+    domain::ModulationSnapshot standingSnapshot;
+
+    engine::ZorelEngine engine;
+    EffectsChain effects;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGainSmoother { 1.0f };
+    OutputLimiter outputLimiter;
+    bool outputLimiterWasActive = false;
+    std::atomic<bool> metersEnabled { false };
+    std::array<std::atomic<float>, 6> outputMeters {};
+    std::atomic<double> remainingTailSeconds { 0.0 };
+    std::atomic<double> lastTempo { 20.0 };
+    std::atomic<double> tailSampleRate { 44100.0 };
 
     ParameterPointerCache parameterPointers;
     bool engineBypassed = false;

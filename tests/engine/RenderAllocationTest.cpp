@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "EngineDriver.h"
 #include "EngineTestSupport.h"
 
 // Counts the allocations and frees a thread makes while it has asked to be
@@ -111,5 +112,73 @@ TEST (RenderAllocation, TheAudioPathNeitherAllocatesNorFrees)
         EXPECT_EQ (allocations, 1);
         EXPECT_EQ (frees, 1);
     }
+}
+TEST (RenderAllocation, TheRealLaunchTheBlockUpdateAndNoteEventsNeitherAllocateNorFree)
+{
+    EngineDriver d;
+    auto& e = *d.engine;
+    zorel::domain::MaterialMarkerMap markers;
+    markers.positions[0] = 0.2;
+    markers.positions[1] = 0.6;
+    markers.count = 2;
+    markers.fragmentLock = true;
+    d.stage (0, sineAsset());
+    d.stage (1, sineAsset (330.0), true, markers);
+    d.stage (3, sineAsset (550.0, 20000));
+    d.parameters.materialRandomness = 0.6f;
+    d.parameters.zoruveziDrift = 0.4f;
+    d.parameters.density = 1.0f;
+    d.parameters.character = 0.9f;
+    d.parameters.magnify = { 0.0f, 0.9f, 1.0f, 0.5f, 0.0f, 0.0f };
+    d.parameters.layers[0].fadeIn = 0.05f;
+    d.parameters.layers[3].fragment = 2000.0f;
+    d.parameters.fragmentUnified = true;
+
+    using zorel::domain::ModulatorType;
+    EngineDriver::route (d.slot (0, ModulatorType::macroX), 67, 0.0f, 1.0f);
+    EngineDriver::route (d.slot (4, ModulatorType::key), 16, -3.0f, 3.0f);
+    EngineDriver::route (d.slot (5, ModulatorType::velocity), 68, -0.2f, 0.0f);
+    EngineDriver::route (d.slot (6, ModulatorType::random), 17, -1.0f, 1.0f);
+    auto& cyclic = d.slot (7, ModulatorType::random);
+    cyclic.config.random.trigger = 2;
+    cyclic.config.random.hz = 7.0f;
+    EngineDriver::route (cyclic, 72, 0.0f, 1.0f);
+    EngineDriver::route (cyclic, 22, -0.2f, 0.2f);
+    auto& noteShape = d.slot (8, ModulatorType::shape);
+    noteShape.config.shape.trigger = 1;
+    EngineDriver::route (noteShape, 2, 0.0f, 0.5f);
+    auto& grainShape = d.slot (9, ModulatorType::shape);
+    grainShape.config.shape.trigger = 2;
+    EngineDriver::route (grainShape, 69, 0.0f, 0.3f);
+    auto& evolving = d.slot (10, ModulatorType::random);
+    evolving.config.evolution.enabled = true;
+    EngineDriver::route (evolving, 23, 0.0f, 0.2f);
+    e.setEditorListening (true);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int round = 0; round < 60; ++round)
+    {
+        const Watch watch;
+        if (round % 10 == 9)
+            ++d.snapshot.revision;
+        d.parameters.grainCloudX = (float) (round % 7) / 7.0f;
+        d.parameters.tempo = round == 30 ? 90.0 : 120.0;
+        d.parameters.schedulerMode = round < 40 ? 0 : 3;
+        e.beginBlock (d.snapshot, d.parameters);
+        e.renderBlock (buffer, 0, 100, nullptr, nullptr);
+        if (round < 40)
+            e.noteOn (1 + round % 3, 40 + round, 0.5f + (float) (round % 5) / 10.0f);
+        if (round % 4 == 3)
+            e.noteOff (1 + (round - 2) % 3, 40 + round - 2);
+        if (round == 45)
+            e.allNotesOff (2, false);
+        if (round == 50)
+            e.allNotesOff (1, true);
+        e.renderBlock (buffer, 100, 156, nullptr, nullptr);
+        ASSERT_EQ (allocations, 0) << "round " << round;
+        ASSERT_EQ (frees, 0) << "round " << round;
+    }
+    const auto& telemetry = e.getLaunchTelemetry();
+    EXPECT_GT (telemetry.launchCount[0].load() + telemetry.launchCount[1].load() + telemetry.launchCount[3].load(), 100u);
 }
 } // namespace

@@ -1,0 +1,277 @@
+#include "processor/EffectsChain.h"
+
+#include <cmath>
+
+#include "engine/ZorelEngine.h"
+#include "processor/OutputLimiter.h"
+
+namespace zorel
+{
+namespace
+{
+using P = ParameterPointerCache;
+
+constexpr int fxEqEnabled = effectIndex ("fx_eq_enabled");
+constexpr int fxFilterEnabled = effectIndex ("fx_ladder_enabled");
+constexpr int fxFilterMode = effectIndex ("fx_ladder_mode");
+constexpr int fxFilterSlope = effectIndex ("fx_ladder_slope");
+constexpr int fxFilterModel = effectIndex ("fx_filter_model");
+constexpr int fxChainOrder = effectIndex ("fx_chain_order");
+
+struct EqBandIndices
+{
+    int frequency, gain, q, shelf, enabled;
+};
+constexpr EqBandIndices eqBands[3] = {
+    { effectIndex ("fx_eq_1_frequency"), effectIndex ("fx_eq_1_gain"), effectIndex ("fx_eq_1_q"), effectIndex ("fx_eq_1_shelf"), effectIndex ("fx_eq_1_enabled") },
+    { effectIndex ("fx_eq_2_frequency"), effectIndex ("fx_eq_2_gain"), effectIndex ("fx_eq_2_q"), -1, effectIndex ("fx_eq_2_enabled") },
+    { effectIndex ("fx_eq_3_frequency"), effectIndex ("fx_eq_3_gain"), effectIndex ("fx_eq_3_q"), effectIndex ("fx_eq_3_shelf"), effectIndex ("fx_eq_3_enabled") },
+};
+
+constexpr int fxCompEnabled = effectIndex ("fx_limiter_enabled");
+constexpr int fxCompInput = effectIndex ("fx_compressor_input");
+constexpr int fxCompThreshold = effectIndex ("fx_limiter_threshold");
+constexpr int fxCompRatio = effectIndex ("fx_limiter_ratio");
+constexpr int fxCompAttack = effectIndex ("fx_limiter_attack");
+constexpr int fxCompRelease = effectIndex ("fx_limiter_release");
+constexpr int fxCompAutoGain = effectIndex ("fx_compressor_auto_gain");
+
+int roundHalfEven (float v) noexcept
+{
+    return (int) std::nearbyint (v);
+}
+
+params::EffectOrder orderFromParameter (const P& p) noexcept
+{
+    return params::decodeEffectOrder ((int) P::read (p.fxChainOrder, 0.0f));
+}
+} // namespace
+
+void EffectsChain::prepare (double sampleRate, int maximumBlockSize, const P& p, const std::array<float, 3>& eqFrequencies)
+{
+    const double rate1 = std::max (sampleRate, 1.0);
+    const int block1 = std::max (maximumBlockSize, 1);
+
+    effectModulationFrames.assign ((size_t) block1, Frame {});
+    stereoFrames.assign ((size_t) block1, dsp::OutputStereo {});
+
+    orderFadeLength = std::max (1, (int) std::nearbyint (0.005 * sampleRate));
+    orderFade.reset (orderFadeLength);
+    resetOrderFrom (p);
+
+    filter.prepare (sampleRate, block1, (int) P::read (p.filterModel, 0.0f));
+    delay.prepare (sampleRate);
+    eq.prepare (sampleRate, P::read (p.eqEnabled, 0.0f) > 0.5f, eqSettingsFrom (eqFrequencies, p));
+    space.prepare (sampleRate);
+    compressor.prepare (rate1);
+    compressor.setParameters (P::read (p.compressorEnabled, 0.0f) > 0.5f, P::read (p.compressorInput, 0.0f),
+                              P::read (p.compressorThreshold, -1.0f), P::read (p.compressorRatio, 4.0f),
+                              P::read (p.compressorAttack, 10.0f), P::read (p.compressorRelease, 100.0f),
+                              P::read (p.compressorAutoGain, 1.0f) > 0.5f, roundHalfEven (P::read (p.compressorMode, 1.0f)));
+    compressor.reset();
+}
+
+void EffectsChain::reset (const P& p, const std::array<float, 3>& eqFrequencies)
+{
+    resetOrderFrom (p);
+    filter.reset();
+    eq.reset (P::read (p.eqEnabled, 0.0f) > 0.5f, eqSettingsFrom (eqFrequencies, p));
+    delay.reset();
+    space.reset();
+    compressor.reset();
+}
+
+void EffectsChain::resetOrderFrom (const P& p) noexcept
+{
+    orderFade.setCurrentAndTargetValue (1.0f);
+    orderFadeCountdown = 0;
+    effectOrder = orderFromParameter (p);
+}
+
+std::array<dsp::ZorelEq::Settings, 3> EffectsChain::eqSettingsFrom (const std::array<float, 3>& frequencies, const P& p) const noexcept
+{
+    std::array<dsp::ZorelEq::Settings, 3> bands;
+    for (size_t b = 0; b < 3; ++b)
+    {
+        bands[b].frequency = frequencies[b];
+        bands[b].gainDb = P::read (p.eqGain[b], 0.0f);
+        bands[b].q = P::read (p.eqQ[b], b == 1 ? 1.0f : 0.70710677f);
+        bands[b].shelf = b == 1 || P::read (p.eqShelf[b], 1.0f) > 0.5f;
+        bands[b].enabled = P::read (p.eqBandEnabled[b], 1.0f) > 0.5f;
+    }
+    return bands;
+}
+
+void EffectsChain::setFadeTarget (float target) noexcept
+{
+    if (orderFade.getTargetValue() == target)
+        return;
+    orderFade.setTargetValue (target);
+    orderFadeCountdown = orderFadeLength;
+}
+
+void EffectsChain::requestOrder (const params::EffectOrder& requested) noexcept
+{
+    setFadeTarget (requested == effectOrder ? 1.0f : 0.0f);
+}
+
+void EffectsChain::evaluateEffectValues (const Frame& first) noexcept
+{
+    for (size_t i = 0; i < effectValues.size(); ++i)
+    {
+        const float offset = first[3 + i];
+        effectValues[i] = offset == 0.0f ? effectBaseValues[i]
+                                         : domain::extraFxTargets[i].mapping.evaluateModulation (effectBaseValues[i], offset);
+    }
+}
+
+void EffectsChain::applySettings (const Block& block) noexcept
+{
+    const auto& v = effectValues;
+    std::array<dsp::ZorelEq::Settings, 3> bands;
+    const float mid = juce::jlimit (20.0f, 20000.0f, v[(size_t) eqBands[1].frequency]);
+    bands[1].frequency = mid;
+    bands[0].frequency = juce::jlimit (20.0f, mid, v[(size_t) eqBands[0].frequency]);
+    bands[2].frequency = juce::jlimit (mid, 20000.0f, v[(size_t) eqBands[2].frequency]);
+    for (size_t b = 0; b < 3; ++b)
+    {
+        bands[b].gainDb = v[(size_t) eqBands[b].gain];
+        bands[b].q = v[(size_t) eqBands[b].q];
+        bands[b].shelf = eqBands[b].shelf < 0 || v[(size_t) eqBands[b].shelf] > 0.5f;
+        bands[b].enabled = v[(size_t) eqBands[b].enabled] > 0.5f;
+    }
+    eq.setParameters (v[(size_t) fxEqEnabled] > 0.5f, bands);
+
+    compressor.setParameters (v[(size_t) fxCompEnabled] > 0.5f, v[(size_t) fxCompInput], v[(size_t) fxCompThreshold],
+                              v[(size_t) fxCompRatio], v[(size_t) fxCompAttack], v[(size_t) fxCompRelease],
+                              v[(size_t) fxCompAutoGain] > 0.5f,
+                              roundHalfEven (P::read (block.parameters.compressorMode, 1.0f)));
+}
+
+void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept
+{
+    const auto& v = effectValues;
+    const auto& p = block.parameters;
+    for (int slot : effectOrder)
+    {
+        switch (slot)
+        {
+            case 0:
+            {
+                dsp::ZorelFilter::Controls c;
+                c.enabled = v[(size_t) fxFilterEnabled] > 0.5f;
+                c.model = roundHalfEven (v[(size_t) fxFilterModel]);
+                c.mode = roundHalfEven (v[(size_t) fxFilterMode]);
+                c.steep = v[(size_t) fxFilterSlope] > 0.5f;
+                c.cutoff = P::read (p.filterCutoff, 18000.0f);
+                c.resonance = P::read (p.filterResonance, 0.1f);
+                c.drive = P::read (p.filterDrive, 1.0f);
+                filter.process (view, c, std::span<const Frame> (effectModulationFrames.data(), (size_t) length));
+                break;
+            }
+            case 1: eq.process (view); break;
+            case 2:
+                delay.setParameters (std::span<const float, domain::kNumExtraFxTargets> (effectValues),
+                                     P::read (p.delaySync, 1.0f) > 0.5f, block.tempo);
+                delay.process (view);
+                break;
+            case 3:
+                space.setParameters (std::span<const float, domain::kNumExtraFxTargets> (effectValues));
+                space.process (view);
+                break;
+            case 4: compressor.process (view, block.metersEnabled); break;
+            default: break;
+        }
+    }
+}
+
+void EffectsChain::applyStereo (juce::AudioBuffer<float>& buffer, int start, int length) const noexcept
+{
+    if (buffer.getNumChannels() < 2)
+        return;
+    float* left = buffer.getWritePointer (0, start);
+    float* right = buffer.getWritePointer (1, start);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto& s = stereoFrames[(size_t) i];
+        const float w = juce::jlimit (0.0f, 2.0f, s.width);
+        const float pan = juce::jlimit (-1.0f, 1.0f, s.pan);
+        const float a = pan * juce::MathConstants<float>::pi * 0.25f;
+        const float gL = std::max (0.0f, std::cos (a) - std::sin (a));
+        const float gR = std::max (0.0f, std::cos (a) + std::sin (a));
+        const float m = (left[i] + right[i]) * 0.5f;
+        const float side = (left[i] - right[i]) * 0.5f * w * (1.0f - std::abs (pan));
+        left[i] = (m + side) * gL;
+        right[i] = (m - side) * gR;
+    }
+}
+
+void EffectsChain::applyOrderFade (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
+{
+    const int channels = buffer.getNumChannels();
+    if (orderFade.isSmoothing())
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            const float g = orderFade.getNextValue();
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.getWritePointer (ch)[start + i] *= g;
+        }
+    }
+    else if (orderFade.getTargetValue() != 1.0f)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.applyGain (ch, start, length, orderFade.getTargetValue());
+    }
+}
+
+void EffectsChain::renderRange (Block& block, int start, int length) noexcept
+{
+    while (length > 0)
+    {
+        if (orderFadeCountdown == 0 && orderFade.getTargetValue() == 0.0f)
+        {
+            effectOrder = block.requestedOrder;
+            orderFade.setTargetValue (1.0f);
+            orderFadeCountdown = orderFadeLength;
+        }
+
+        int chunk = std::min (length, (int) effectModulationFrames.size());
+        if (orderFadeCountdown > 0)
+            chunk = std::min (chunk, orderFadeCountdown);
+        if (block.effectTargetsModulated)
+            chunk = std::min (chunk, std::min (32, orderFadeLength));
+        if (chunk <= 0)
+        {
+            // Never prepared: what is not rendered must not carry stale memory out.
+            for (int ch = 0; ch < block.buffer.getNumChannels(); ++ch)
+                block.buffer.clear (ch, start, length);
+            return;
+        }
+
+        block.engine.renderBlock (block.buffer, start, chunk, effectModulationFrames.data(), stereoFrames.data());
+
+        evaluateEffectValues (effectModulationFrames[0]);
+        block.requestedOrder = params::decodeEffectOrder (roundHalfEven (effectValues[(size_t) fxChainOrder]));
+        setFadeTarget (block.requestedOrder == effectOrder ? 1.0f : 0.0f);
+        applySettings (block);
+
+        juce::dsp::AudioBlock<float> view (block.buffer);
+        runEffects (block, view.getSubBlock ((size_t) start, (size_t) chunk), chunk);
+        applyStereo (block.buffer, start, chunk);
+        applyOrderFade (block.buffer, start, chunk);
+        orderFadeCountdown = std::max (0, orderFadeCountdown - chunk);
+
+        if (block.metersEnabled)
+        {
+            const auto m = compressor.getMeterValues();
+            raiseMeter (block.meters[3], m.gainReductionDb);
+            raiseMeter (block.meters[4], m.inputLeft);
+            raiseMeter (block.meters[5], m.inputRight);
+        }
+
+        start += chunk;
+        length -= chunk;
+    }
+}
+} // namespace zorel

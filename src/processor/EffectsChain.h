@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "domain/ExtraFxTargets.h"
+#include "dsp/OutputStereo.h"
+#include "dsp/ZorelCompressor.h"
+#include "dsp/ZorelDelay.h"
+#include "dsp/ZorelEq.h"
+#include "dsp/ZorelFilter.h"
+#include "dsp/ZorelSpaceReverb.h"
+#include "params/EffectOrder.h"
+#include "processor/ParameterPointerCache.h"
+
+namespace zorel
+{
+namespace engine { class ZorelEngine; }
+
+// Index of an effect target's parameter in the effect-target table.
+constexpr int effectIndex (std::string_view parameterId)
+{
+    for (int i = 0; i < domain::kNumExtraFxTargets; ++i)
+        if (domain::extraFxTargets[(size_t) i].parameterId == parameterId)
+            return i;
+    throw "not an effect target";
+}
+
+// The five effects in the user's order with the fade that hides an order change,
+// followed by the engine's per-sample width and pan. Driven by the audio callback
+// one range (between MIDI events) at a time; allocates only in prepare.
+class EffectsChain
+{
+public:
+    using Frame = std::array<float, 45>;
+    using Meters = std::array<std::atomic<float>, 6>;
+
+    dsp::ZorelFilter filter;
+    dsp::ZorelEq eq;
+    dsp::ZorelDelay delay;
+    dsp::ZorelSpaceReverb space;
+    dsp::ZorelCompressor compressor;
+
+    params::EffectOrder effectOrder { 0, 1, 2, 3, 4 };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> orderFade { 1.0f };
+    int orderFadeLength = 1;
+    int orderFadeCountdown = 0;
+
+    std::vector<Frame> effectModulationFrames;
+    std::vector<dsp::OutputStereo> stereoFrames;
+    std::array<float, domain::kNumExtraFxTargets> effectBaseValues {};
+    std::array<float, domain::kNumExtraFxTargets> effectValues {};
+
+    // What one block hands to every range it renders.
+    struct Block
+    {
+        engine::ZorelEngine& engine;
+        juce::AudioBuffer<float>& buffer;
+        params::EffectOrder& requestedOrder;
+        const ParameterPointerCache& parameters;
+        Meters& meters;
+        double tempo = 120.0;
+        bool effectTargetsModulated = false;
+        bool metersEnabled = false;
+    };
+
+    void prepare (double sampleRate, int maximumBlockSize, const ParameterPointerCache& p,
+                  const std::array<float, 3>& eqFrequencies);
+    void reset (const ParameterPointerCache& p, const std::array<float, 3>& eqFrequencies);
+
+    // Block head: the order the parameter asks for, faded in when it differs.
+    void requestOrder (const params::EffectOrder& requested) noexcept;
+
+    // Renders samples [start, start + length) of the block's buffer in place.
+    void renderRange (Block& block, int start, int length) noexcept;
+
+    std::array<dsp::ZorelEq::Settings, 3> eqSettingsFrom (const std::array<float, 3>& frequencies,
+                                                          const ParameterPointerCache& p) const noexcept;
+
+private:
+    void setFadeTarget (float target) noexcept;
+    void evaluateEffectValues (const Frame& first) noexcept;
+    void applySettings (const Block& block) noexcept;
+    void runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept;
+    void applyStereo (juce::AudioBuffer<float>& buffer, int start, int length) const noexcept;
+    void applyOrderFade (juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
+    void resetOrderFrom (const ParameterPointerCache& p) noexcept;
+};
+} // namespace zorel
