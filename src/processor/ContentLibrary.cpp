@@ -1,5 +1,7 @@
 #include "processor/ContentLibrary.h"
 
+#include "processor/PreparedMaterialFileTypes.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
@@ -21,7 +23,7 @@ juce::StringArray extensionsOf (LibraryContent kind)
     {
         case LibraryContent::presets: return { "zrpreset" };
         case LibraryContent::shapes: return { "zrshape" };
-        case LibraryContent::materials: return { "wav", "aif", "aiff", "flac", "mp3", "ogg" };
+        case LibraryContent::materials: return materialFileExtensions();
     }
     return {};
 }
