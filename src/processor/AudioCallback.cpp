@@ -53,7 +53,7 @@ void ZorelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const int numSamples = buffer.getNumSamples();
     const double tempo = readHostTempo();
 
-    const auto& snapshot = standingSnapshot;
+    const auto& snapshot = modulation.latestSnapshot();
     engine.beginBlock (snapshot, readParameterValues (parameterPointers, tempo));
 
     using P = ParameterPointerCache;

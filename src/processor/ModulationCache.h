@@ -78,6 +78,11 @@ public:
         return cachedAssignments[(size_t) domain::slotIndex (a.source)][(size_t) targetIndex (a.target)];
     }
 
+    const CachedAssignment& cached (ModulationAssignment a) const
+    {
+        return cachedAssignments[(size_t) domain::slotIndex (a.source)][(size_t) targetIndex (a.target)];
+    }
+
     std::array<Source, domain::kNumModulators> sources;
     std::array<std::array<CachedAssignment, domain::kNumModulationTargets>, domain::kNumModulators> cachedAssignments;
     // Per slot in ascending target order; per target in publication order.

@@ -88,6 +88,9 @@ constexpr std::string_view modulatorTypeWord (ModulatorType type) noexcept
 
 namespace zorel
 {
+// One of the six layers, 0-5; the user sees 1-6.
+using LayerId = std::int32_t;
+
 // A slot as it was when the handle was taken: the generation moves on whenever
 // the slot's source is added, removed or swapped in as a whole, so a panel that
 // keeps a handle notices a module that was deleted and re-created meanwhile.

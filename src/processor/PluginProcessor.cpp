@@ -24,7 +24,6 @@ ZorelAudioProcessor::ZorelAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager, "PARAMETERS", params::createParameterLayoutFromCatalog())
 {
-    standingSnapshot.revision = 1;
     DebugLog::attach();
     updateChecker = UpdateChecker::shared (shouldCheckForUpdates);
     cacheParameterPointers();

@@ -12,6 +12,7 @@
 #include "engine/ZorelEngine.h"
 #include "processor/EffectsChain.h"
 #include "processor/MaterialSlotState.h"
+#include "processor/ModulationModel.h"
 #include "processor/OutputLimiter.h"
 #include "processor/ParameterPointerCache.h"
 
@@ -83,6 +84,7 @@ public:
     double configuredTailSeconds (double tempo) const noexcept;
 
     engine::ZorelEngine& getEngine() noexcept { return engine; }
+    ModulationModel& getModulationModel() noexcept { return modulation; }
 
     // Editor side: on while an editor exists; the audio thread raises the meters only then.
     void setMetersEnabled (bool enabled) noexcept;
@@ -113,8 +115,7 @@ private:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
 
-    // Until the modulation model publishes snapshots, the engine reads this one.
-    domain::ModulationSnapshot standingSnapshot;
+    ModulationModel modulation { parameters, &undoManager };
 
     engine::ZorelEngine engine;
     EffectsChain effects;

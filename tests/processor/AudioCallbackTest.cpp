@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ProcessorRig.h"
+#include "processor/ModulationTargetList.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -159,5 +160,38 @@ TEST (AudioCallback, TheHostsBlockSizeDoesNotChangeTheSound)
                 worst = std::max (worst, std::abs (out.getSample (ch, i) - expected.getSample (ch, i)));
         EXPECT_LT (worst, 1.0e-5f) << what;
     }
+}
+} // namespace
+
+namespace
+{
+TEST (AudioCallback, AMacroRoutedToALayersPitchMovesThePlayedPitch)
+{
+    ProcessorRig rig (rate);
+    rig.loadSine (0, 440.0);
+    auto& model = rig->getModulationModel();
+    const auto target = zorel::findModulationTarget ("material_1_tune");
+    ASSERT_TRUE (target.has_value());
+    const zorel::ModulationAssignment route { zorel::domain::ModulatorId::macroX, *target };
+
+    const auto before = model.publicationCount();
+    model.add (route);
+    model.setRange (route, { 0.0f, 12.0f });
+    EXPECT_EQ (model.publicationCount(), before + 2);
+
+    const auto pitchWithMacro = [&rig] (float macro)
+    {
+        rig.set ("grain_cloud_x", macro);
+        rig.render (12000, { { 0, MidiMessage::allSoundOff (1) } });
+        const auto out = rig.render ((int) rate, { { 0, MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+        rig.render (256, { { 0, MidiMessage::allSoundOff (1) }, { 0, MidiMessage::allNotesOff (1) } });
+        return dominantFrequency (out, 12000, rate);
+    };
+    EXPECT_NEAR (pitchWithMacro (0.0f), 440.0, 6.0);
+    EXPECT_NEAR (pitchWithMacro (1.0f), 880.0, 10.0);
+
+    rig->getUndoManager().undo(); // the range
+    rig->getUndoManager().undo(); // the route
+    EXPECT_NEAR (pitchWithMacro (1.0f), 440.0, 6.0);
 }
 } // namespace
