@@ -39,7 +39,12 @@ struct TrackedAsset : MaterialAsset
         graveyard.push_back (memory);
     }
 
-    static bool isDead (const MaterialAsset* asset) { return dead[(size_t) static_cast<const TrackedAsset*> (asset)->serial]; }
+    // Deliberately reads a destroyed asset's kept memory, which the type check of
+    // the undefined-behaviour sanitizer would reject.
+    __attribute__ ((no_sanitize ("vptr"))) static bool isDead (const MaterialAsset* asset)
+    {
+        return dead[(size_t) static_cast<const TrackedAsset*> (asset)->serial];
+    }
 
     // Each test starts counting afresh and ends by freeing the kept memory.
     struct Scope

@@ -36,6 +36,25 @@ void operator delete (void* memory, std::size_t) noexcept
     operator delete (memory);
 }
 
+// Every plain form goes through the same pair, so memory from one form is never
+// released by another's allocator (the sanitizer builds check exactly that).
+void* operator new[] (std::size_t size) { return operator new (size); }
+void operator delete[] (void* memory) noexcept { operator delete (memory); }
+void operator delete[] (void* memory, std::size_t) noexcept { operator delete (memory); }
+
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return operator new (size); } catch (...) { return nullptr; }
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return operator new (size); } catch (...) { return nullptr; }
+}
+
+void operator delete (void* memory, const std::nothrow_t&) noexcept { operator delete (memory); }
+void operator delete[] (void* memory, const std::nothrow_t&) noexcept { operator delete (memory); }
+
 namespace
 {
 using namespace zorel::test;
