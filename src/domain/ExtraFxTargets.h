@@ -78,4 +78,13 @@ inline constexpr std::array<ExtraFxTarget, kNumExtraFxTargets> extraFxTargets = 
         { "fx_space_duck", "Space Duck", fxMapping (linear, 0.0f, 1.0f) },
     } };
 }();
+
+// Position of an effect target's parameter in the table, -1 when it is none.
+constexpr int extraFxIndex (std::string_view parameterId) noexcept
+{
+    for (int i = 0; i < kNumExtraFxTargets; ++i)
+        if (extraFxTargets[(size_t) i].parameterId == parameterId)
+            return i;
+    return -1;
+}
 } // namespace zorel::domain

@@ -8,13 +8,7 @@ namespace zorel::dsp
 {
 namespace
 {
-constexpr int valueIndex (std::string_view parameterId)
-{
-    for (int i = 0; i < domain::kNumExtraFxTargets; ++i)
-        if (domain::extraFxTargets[(size_t) i].parameterId == parameterId)
-            return i;
-    return -1;
-}
+constexpr auto valueIndex = domain::extraFxIndex;
 
 constexpr int enabledValue = valueIndex ("fx_delay_enabled");
 constexpr int timeLeftValue = valueIndex ("fx_delay_time_left");

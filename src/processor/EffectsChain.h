@@ -20,13 +20,14 @@ namespace zorel
 {
 namespace engine { class ZorelEngine; }
 
-// Index of an effect target's parameter in the effect-target table.
-constexpr int effectIndex (std::string_view parameterId)
+// Index of an effect target's parameter; a name that is no effect target does
+// not compile where a constant is needed.
+consteval int effectIndex (std::string_view parameterId)
 {
-    for (int i = 0; i < domain::kNumExtraFxTargets; ++i)
-        if (domain::extraFxTargets[(size_t) i].parameterId == parameterId)
-            return i;
-    throw "not an effect target";
+    const int index = domain::extraFxIndex (parameterId);
+    if (index < 0)
+        throw "not an effect target";
+    return index;
 }
 
 // The five effects in the user's order with the fade that hides an order change,
