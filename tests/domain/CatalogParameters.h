@@ -4,12 +4,13 @@
 
 #include "domain/TargetDescriptors.h"
 #include "params/ParameterCatalog.h"
+#include "support/BareProcessor.h"
 
 namespace zorel::test
 {
 // The catalog's parameters in a tree of their own, without the rest of the
 // processor, so the modulation tables can be checked against the real ranges.
-class CatalogParameters : private juce::AudioProcessor
+class CatalogParameters : private BareProcessor
 {
 public:
     CatalogParameters() : tree (*this, nullptr, "PARAMETERS", params::createParameterLayoutFromCatalog()) {}
@@ -17,23 +18,6 @@ public:
     juce::RangedAudioParameter* find (const juce::String& id) { return tree.getParameter (id); }
 
 private:
-    const juce::String getName() const override { return "CatalogParameters"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
     juce::AudioProcessorValueTreeState tree;
 };
 

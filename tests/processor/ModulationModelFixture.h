@@ -10,12 +10,13 @@
 #include "processor/ModulationDocument.h"
 #include "processor/ModulationModel.h"
 #include "processor/ModulationTargetList.h"
+#include "support/BareProcessor.h"
 
 namespace zorel::test
 {
 // What the processor gives the model, and nothing else: the catalog's parameter
 // tree bound to an undo manager, and the model built on both in that order.
-class ModelHost : private juce::AudioProcessor
+class ModelHost : private BareProcessor
 {
 public:
     ModelHost() = default;
@@ -49,24 +50,6 @@ public:
     {
         return *parameters.getParameter (describeTarget (static_cast<ModulationTarget> (target)).parameterId);
     }
-
-private:
-    const juce::String getName() const override { return "ModelHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 constexpr ModulationAssignment assignment (domain::ModulatorId slot, int target)

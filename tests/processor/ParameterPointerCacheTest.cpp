@@ -3,6 +3,7 @@
 #include "params/ParameterCatalog.h"
 #include "processor/ParameterPointerCache.h"
 #include "processor/PluginProcessor.h"
+#include "support/BareProcessor.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -12,7 +13,7 @@ using zorel::ParameterPointerCache;
 
 // A processor whose parameters are only "zoruvezi_width": every other identifier
 // the audio path reads is missing, as in a broken build.
-struct WidthOnlyProcessor : juce::AudioProcessor
+struct WidthOnlyProcessor : BareProcessor
 {
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
@@ -22,22 +23,6 @@ struct WidthOnlyProcessor : juce::AudioProcessor
         return l;
     }
 
-    const juce::String getName() const override { return {}; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState tree { *this, nullptr, "PARAMETERS", layout() };
 };
