@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "BlockRunner.h"
 #include "dsp/ZorelCompressor.h"
 
 namespace zorel::dsp
@@ -27,6 +28,8 @@ struct ZorelCompressorProbe
 
 namespace
 {
+using zorel::test::Stereo;
+using zorel::test::runInBlocks;
 using zorel::dsp::ZorelCompressor;
 using zorel::dsp::ZorelCompressorProbe;
 
@@ -54,12 +57,6 @@ ZorelCompressor prepared (double rate, const Settings& s)
     return c;
 }
 
-struct Stereo
-{
-    std::vector<float> left, right;
-    explicit Stereo (size_t n, float l = 0.0f, float r = 0.0f) : left (n, l), right (n, r) {}
-};
-
 // Runs the signal through in chunks, settings applied before each as the effects
 // chain does; the meters are kept as the largest of all chunks, as the shared
 // meters are raised.
@@ -71,30 +68,17 @@ struct Run
 
 Run run (ZorelCompressor& c, const Settings& s, const Stereo& in, bool metersEnabled = false, int channels = 2, int blockSize = 480)
 {
-    Run result { Stereo (in.left.size()), {} };
-    juce::AudioBuffer<float> buffer (channels, blockSize);
-    for (size_t start = 0; start < in.left.size(); start += (size_t) blockSize)
-    {
-        const auto n = std::min ((size_t) blockSize, in.left.size() - start);
-        for (size_t i = 0; i < n; ++i)
-        {
-            buffer.setSample (0, (int) i, in.left[start + i]);
-            if (channels > 1)
-                buffer.setSample (1, (int) i, in.right[start + i]);
-        }
-        apply (c, s);
-        c.process (juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, n), metersEnabled);
-        const auto m = c.getMeterValues();
-        result.meters.inputLeft = std::max (result.meters.inputLeft, m.inputLeft);
-        result.meters.inputRight = std::max (result.meters.inputRight, m.inputRight);
-        result.meters.gainReductionDb = std::max (result.meters.gainReductionDb, m.gainReductionDb);
-        for (size_t i = 0; i < n; ++i)
-        {
-            result.out.left[start + i] = buffer.getSample (0, (int) i);
-            result.out.right[start + i] = channels > 1 ? buffer.getSample (1, (int) i) : 0.0f;
-        }
-    }
-    return result;
+    ZorelCompressor::MeterValues meters;
+    auto out = runInBlocks (in, channels, blockSize, [&] (juce::dsp::AudioBlock<float> block)
+                            {
+                                apply (c, s);
+                                c.process (block, metersEnabled);
+                                const auto m = c.getMeterValues();
+                                meters.inputLeft = std::max (meters.inputLeft, m.inputLeft);
+                                meters.inputRight = std::max (meters.inputRight, m.inputRight);
+                                meters.gainReductionDb = std::max (meters.gainReductionDb, m.gainReductionDb);
+                            });
+    return { std::move (out), meters };
 }
 
 // A 1 kHz sine at 48 kHz: its peaks fall on samples, so the peak detector and

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "BlockRunner.h"
 #include "dsp/ZorelDelay.h"
 
 namespace zorel::dsp
@@ -27,17 +28,12 @@ struct ZorelDelayProbe
 
 namespace
 {
+using zorel::test::Stereo;
+using zorel::test::runInBlocks;
 using zorel::dsp::ZorelDelay;
 using zorel::dsp::ZorelDelayProbe;
 
-int valueIndex (std::string_view id)
-{
-    for (size_t i = 0; i < zorel::domain::extraFxTargets.size(); ++i)
-        if (zorel::domain::extraFxTargets[i].parameterId == id)
-            return (int) i;
-    ADD_FAILURE() << "no effect target " << id;
-    return 0;
-}
+using zorel::test::valueIndex;
 
 struct Settings
 {
@@ -65,36 +61,15 @@ void apply (ZorelDelay& delay, const Settings& s)
     delay.setParameters (v, s.sync, s.tempo);
 }
 
-struct Stereo
-{
-    std::vector<float> left, right;
-    explicit Stereo (size_t n) : left (n, 0.0f), right (n, 0.0f) {}
-};
-
 // Runs the signal through in blocks of an awkward size, with the settings applied
 // before every block as the effects chain does once per chunk.
 Stereo run (ZorelDelay& delay, const Settings& s, const Stereo& in, int channels = 2, int blockSize = 441)
 {
-    Stereo out (in.left.size());
-    juce::AudioBuffer<float> buffer (channels, blockSize);
-    for (size_t start = 0; start < in.left.size(); start += (size_t) blockSize)
-    {
-        const auto n = std::min ((size_t) blockSize, in.left.size() - start);
-        for (size_t i = 0; i < n; ++i)
-        {
-            buffer.setSample (0, (int) i, in.left[start + i]);
-            if (channels > 1)
-                buffer.setSample (1, (int) i, in.right[start + i]);
-        }
-        apply (delay, s);
-        delay.process (juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, n));
-        for (size_t i = 0; i < n; ++i)
-        {
-            out.left[start + i] = buffer.getSample (0, (int) i);
-            out.right[start + i] = channels > 1 ? buffer.getSample (1, (int) i) : 0.0f;
-        }
-    }
-    return out;
+    return runInBlocks (in, channels, blockSize, [&] (juce::dsp::AudioBlock<float> block)
+                        {
+                            apply (delay, s);
+                            delay.process (block);
+                        });
 }
 
 // Lets the read positions glide onto the new times over silence.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "BlockRunner.h"
 #include "dsp/ZorelSpaceReverb.h"
 
 namespace zorel::dsp
@@ -33,17 +34,12 @@ struct ZorelSpaceReverbProbe
 
 namespace
 {
+using zorel::test::Stereo;
+using zorel::test::runInBlocks;
 using zorel::dsp::ZorelSpaceReverb;
 using zorel::dsp::ZorelSpaceReverbProbe;
 
-int valueIndex (std::string_view id)
-{
-    for (size_t i = 0; i < zorel::domain::extraFxTargets.size(); ++i)
-        if (zorel::domain::extraFxTargets[i].parameterId == id)
-            return (int) i;
-    ADD_FAILURE() << "no effect target " << id;
-    return 0;
-}
+using zorel::test::valueIndex;
 
 struct Settings
 {
@@ -62,34 +58,13 @@ void apply (ZorelSpaceReverb& reverb, const Settings& s)
     reverb.setParameters (v);
 }
 
-struct Stereo
-{
-    std::vector<float> left, right;
-    explicit Stereo (size_t n) : left (n, 0.0f), right (n, 0.0f) {}
-};
-
 Stereo run (ZorelSpaceReverb& reverb, const Settings& s, const Stereo& in, int channels = 2, int blockSize = 512)
 {
-    Stereo out (in.left.size());
-    juce::AudioBuffer<float> buffer (channels, blockSize);
-    for (size_t start = 0; start < in.left.size(); start += (size_t) blockSize)
-    {
-        const auto n = std::min ((size_t) blockSize, in.left.size() - start);
-        for (size_t i = 0; i < n; ++i)
-        {
-            buffer.setSample (0, (int) i, in.left[start + i]);
-            if (channels > 1)
-                buffer.setSample (1, (int) i, in.right[start + i]);
-        }
-        apply (reverb, s);
-        reverb.process (juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, n));
-        for (size_t i = 0; i < n; ++i)
-        {
-            out.left[start + i] = buffer.getSample (0, (int) i);
-            out.right[start + i] = channels > 1 ? buffer.getSample (1, (int) i) : 0.0f;
-        }
-    }
-    return out;
+    return runInBlocks (in, channels, blockSize, [&] (juce::dsp::AudioBlock<float> block)
+                        {
+                            apply (reverb, s);
+                            reverb.process (block);
+                        });
 }
 
 // Seconds to fall by 60 dB, from a least-squares line through the energy of

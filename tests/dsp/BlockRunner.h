@@ -1,0 +1,57 @@
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "domain/ExtraFxTargets.h"
+
+namespace zorel::test
+{
+// Where an effect reads a parameter in the chain's effect values.
+inline int valueIndex (std::string_view id)
+{
+    const int index = domain::extraFxIndex (id);
+    if (index < 0)
+    {
+        ADD_FAILURE() << "no effect target " << id;
+        return 0;
+    }
+    return index;
+}
+
+struct Stereo
+{
+    std::vector<float> left, right;
+    explicit Stereo (size_t n, float l = 0.0f, float r = 0.0f) : left (n, l), right (n, r) {}
+};
+
+// Feeds a signal through an effect in blocks of an awkward size, the way the
+// effects chain hands it chunks; `processBlock` gets each block (settings are the
+// caller's to apply before every block, as the chain does once per chunk).
+template <typename ProcessBlock>
+Stereo runInBlocks (const Stereo& in, int channels, int blockSize, ProcessBlock&& processBlock)
+{
+    Stereo out (in.left.size());
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    for (size_t start = 0; start < in.left.size(); start += (size_t) blockSize)
+    {
+        const auto n = std::min ((size_t) blockSize, in.left.size() - start);
+        for (size_t i = 0; i < n; ++i)
+        {
+            buffer.setSample (0, (int) i, in.left[start + i]);
+            if (channels > 1)
+                buffer.setSample (1, (int) i, in.right[start + i]);
+        }
+        processBlock (juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, n));
+        for (size_t i = 0; i < n; ++i)
+        {
+            out.left[start + i] = buffer.getSample (0, (int) i);
+            out.right[start + i] = channels > 1 ? buffer.getSample (1, (int) i) : 0.0f;
+        }
+    }
+    return out;
+}
+} // namespace zorel::test
