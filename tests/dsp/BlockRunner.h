@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,11 @@ inline int valueIndex (std::string_view id)
         return 0;
     }
     return index;
+}
+
+inline bool hasSubnormal (const std::vector<float>& values)
+{
+    return std::any_of (values.begin(), values.end(), [] (float v) { return std::fpclassify (v) == FP_SUBNORMAL; });
 }
 
 struct Stereo

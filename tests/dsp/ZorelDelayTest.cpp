@@ -360,10 +360,7 @@ TEST (ZorelDelay, TailEstimateCoversRepeatsDownTo80Decibels)
     }
 }
 
-bool hasSubnormal (const std::vector<float>& values)
-{
-    return std::any_of (values.begin(), values.end(), [] (float v) { return std::fpclassify (v) == FP_SUBNORMAL; });
-}
+using zorel::test::hasSubnormal;
 
 // Whatever the caller's floating-point mode, decaying feedback ends in zeros, not
 // in denormals, and a non-finite input sample leaves nothing behind.

@@ -364,10 +364,7 @@ TEST (ZorelSpaceReverb, TailEstimateCoversTheDecayDownTo80Decibels)
     EXPECT_EQ (reverb.getTailSeconds(), 0.0);
 }
 
-bool hasSubnormal (const std::vector<float>& values)
-{
-    return std::any_of (values.begin(), values.end(), [] (float v) { return std::fpclassify (v) == FP_SUBNORMAL; });
-}
+using zorel::test::hasSubnormal;
 
 // Whatever the caller's floating-point mode, the decaying tank, the damping and
 // the duck follower end in zeros, not in denormals, and a non-finite input sample
