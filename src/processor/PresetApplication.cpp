@@ -6,99 +6,66 @@ namespace zorel
 {
 namespace
 {
-// The plain values a preset state gives each parameter, decided off the message
-// thread. A parameter the state does not name goes back to its default.
-struct PreparedParameters
+// The plain values a canonical tree gives the parameters, decided off the message
+// thread; the canonical form holds one value per parameter.
+struct PreparedPreset
 {
+    juce::ValueTree canonical;
+    juce::String error;
     std::vector<std::pair<juce::RangedAudioParameter*, float>> values;
 };
 
-PreparedParameters prepareParameters (const juce::ValueTree& state, const juce::Array<juce::AudioProcessorParameter*>& all)
+void prepareParameters (PreparedPreset& prepared, const juce::Array<juce::AudioProcessorParameter*>& all)
 {
-    PreparedParameters prepared;
     for (auto* p : all)
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (ranged == nullptr)
-            continue;
-        const auto stored = state.getChildWithProperty ("id", ranged->getParameterID());
-        const float value = stored.isValid() && stored.hasType ("PARAM")
-                                ? static_cast<float> (static_cast<double> (stored.getProperty ("value")))
-                                : ranged->convertFrom0to1 (ranged->getDefaultValue());
-        prepared.values.emplace_back (ranged, value);
-    }
-    return prepared;
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            const auto stored = prepared.canonical.getChildWithProperty ("id", ranged->getParameterID());
+            prepared.values.emplace_back (ranged, static_cast<float> (static_cast<double> (stored.getProperty ("value"))));
+        }
 }
 } // namespace
 
 bool ZorelAudioProcessor::applyPresetState (const juce::ValueTree& state, const juce::File& sourceFile,
                                             juce::String& error, bool)
 {
-    if (! state.isValid())
-    {
-        error = "Preset file is invalid.";
-        return false;
-    }
-
-    PreparedParameters prepared;
+    PreparedPreset prepared;
     juce::WaitableEvent done;
-    const auto all = getParameters();
+    const auto copy = state.createCopy();
     workerPool.addJob ([&]
                        {
-                           prepared = prepareParameters (state, all);
+                           prepared.canonical = canonicalPresetState (copy, prepared.error);
+                           if (prepared.canonical.isValid())
+                               prepareParameters (prepared, getParameters());
                            done.signal();
                        });
     done.wait (-1);
 
-    linkingSuspended = true;
-    for (const auto& [parameter, value] : prepared.values)
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    seedEqFrequencyCache();
-    linkingSuspended = false;
+    if (! prepared.canonical.isValid())
+    {
+        error = prepared.error;
+        return false;
+    }
 
-    const auto name = state.getProperty ("name").toString();
-    recordCurrentPreset (sourceFile, createPresetFingerprint(), name);
-    return true;
-}
-
-void ZorelAudioProcessor::recordCurrentPreset (const juce::File& file, const juce::String& cleanFingerprint,
-                                               const juce::String& name)
-{
     {
         const juce::ScopedLock lock (materialLock);
-        currentPresetFile = file;
-        currentPresetFingerprint = cleanFingerprint;
-        if (name.isNotEmpty())
-            currentPresetName = name;
-        else
-            currentPresetName = file == juce::File() ? juce::String ("INIT MATERIAL STUDY") : file.getFileNameWithoutExtension();
+        linkingSuspended = true;
+        for (const auto& [parameter, value] : prepared.values)
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        seedEqFrequencyCache();
+        linkingSuspended = false;
+        modulation.restoreHistoryState (prepared.canonical.getChildWithName ("modulation").createCopy());
     }
-    parameterChangeCounter.fetch_add (1);
-}
 
-juce::String ZorelAudioProcessor::createPresetFingerprint()
-{
-    const juce::ScopedLock lock (materialLock);
-    auto state = parameterSnapshot (parameters, getParameters());
-    state.setProperty ("version", presetStateVersion, nullptr);
-    return state.toXmlString();
-}
-
-juce::String ZorelAudioProcessor::getCurrentPresetName() const
-{
-    const juce::ScopedLock lock (materialLock);
-    return currentPresetName;
+    recordCurrentPreset (sourceFile, createPresetFingerprint(), {});
+    return true;
 }
 
 void ZorelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::ValueTree state ("PARAMETERS");
-    {
-        const juce::ScopedLock lock (materialLock);
-        state = parameterSnapshot (parameters, getParameters());
-    }
-    state.setProperty ("version", presetStateVersion, nullptr);
-    state.setProperty ("kind", "host-state", nullptr);
+    const juce::ScopedLock lock (materialLock);
+    auto state = createPresetState();
+    state.setProperty ("kind", hostStateKind, nullptr);
     destData.reset();
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
