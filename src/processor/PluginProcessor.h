@@ -88,6 +88,13 @@ public:
     // Whether the current sound differs from the preset as it was loaded or saved.
     bool isCurrentPresetModified();
 
+    // Replaces the block with the host's saved state: the sound, the instance
+    // colour and the current preset, read in one moment.
+    void writeCurrentHostState (juce::MemoryBlock& destination);
+    // 0-7, or -1 for none.
+    int getInstanceColourId() const;
+    void setInstanceColourId (int colour);
+
     // A preparation job hands its result over here; nothing is queued once the
     // processor has begun to shut down.
     bool queuePreparedChange (PreparedChange change);
@@ -154,6 +161,7 @@ private:
 
     juce::File currentPresetFile;
     juce::String cleanFingerprint, currentPresetName, pendingLoadWarning, pendingRecoveryMessage;
+    int instanceColourId = -1;
 
     juce::CriticalSection materialLock;
     std::array<MaterialSlotState, numSlots> slots;

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/HostState.h"
 #include "processor/PresetState.h"
 
 namespace zorel
@@ -12,6 +13,7 @@ struct PreparedPreset
 {
     juce::ValueTree canonical;
     juce::String error;
+    HostStateRestore restore;
     std::vector<std::pair<juce::RangedAudioParameter*, float>> values;
 };
 
@@ -36,7 +38,10 @@ bool ZorelAudioProcessor::applyPresetState (const juce::ValueTree& state, const 
                        {
                            prepared.canonical = canonicalPresetState (copy, prepared.error);
                            if (prepared.canonical.isValid())
+                           {
                                prepareParameters (prepared, getParameters());
+                               prepared.restore = readHostStateRestore (*this, copy, sourceFile);
+                           }
                            done.signal();
                        });
     done.wait (-1);
@@ -47,40 +52,19 @@ bool ZorelAudioProcessor::applyPresetState (const juce::ValueTree& state, const 
         return false;
     }
 
-    {
-        const juce::ScopedLock lock (materialLock);
-        linkingSuspended = true;
-        for (const auto& [parameter, value] : prepared.values)
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        seedEqFrequencyCache();
-        linkingSuspended = false;
-        modulation.restoreHistoryState (prepared.canonical.getChildWithName ("modulation").createCopy());
-    }
+    linkingSuspended = true;
+    for (const auto& [parameter, value] : prepared.values)
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    seedEqFrequencyCache();
+    linkingSuspended = false;
 
-    recordCurrentPreset (sourceFile, createPresetFingerprint(), {});
+    modulation.restoreHistoryState (prepared.canonical.getChildWithName ("modulation").createCopy());
+    if (prepared.restore.instanceColourId)
+        setInstanceColourId (*prepared.restore.instanceColourId);
+    if (const auto& presentation = prepared.restore.presentation)
+        recordCurrentPreset (presentation->file, presentation->cleanFingerprint, presentation->name);
+    else
+        recordCurrentPreset (sourceFile, createPresetFingerprint(), {});
     return true;
-}
-
-void ZorelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    const juce::ScopedLock lock (materialLock);
-    auto state = createPresetState();
-    state.setProperty ("kind", hostStateKind, nullptr);
-    destData.reset();
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void ZorelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    juce::String error;
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName ("PARAMETERS"))
-    {
-        juce::Logger::writeToLog ("Could not restore host state: the saved state is not readable.");
-        return;
-    }
-    if (! applyPresetState (juce::ValueTree::fromXml (*xml), {}, error, false))
-        juce::Logger::writeToLog ("Could not restore host state: " + error);
 }
 } // namespace zorel
