@@ -164,11 +164,17 @@ void ZorelAudioProcessor::synchroniseEqFrequencies()
         return;
 
     const juce::ScopedValueSetter<bool> inProgress (eqSyncInProgress, true);
-    const auto bands = orderedEqFrequencies();
+    std::array<float, 3> seen;
+    for (size_t b = 0; b < 3; ++b)
+        seen[b] = eqFrequencyCache[b].load (std::memory_order_relaxed);
+    const auto bands = orderBands (seen[0], seen[1], seen[2]);
     for (int band = 0; band < 3; ++band)
     {
+        // A band automated since it was read keeps its newer value; the next tick
+        // orders it, instead of this one putting the older value back.
         const float value = bands[(size_t) band];
-        eqFrequencyCache[(size_t) band].store (value, std::memory_order_relaxed);
+        if (! eqFrequencyCache[(size_t) band].compare_exchange_strong (seen[(size_t) band], value, std::memory_order_relaxed))
+            continue;
         if (auto* parameter = parameters.getParameter (bandFrequencyIds[(size_t) band]))
             if (std::abs (plainValueOf (*parameter) - value) > std::max (value * 0.000001f, 0.001f))
                 writeNotifyingHost (*parameter, value);
