@@ -147,7 +147,9 @@ private:
     std::atomic<float> linkedDelayMs { 500.0f };
     std::atomic<bool> linkingSuspended { false };
     bool delaySyncInProgress = false;
-    const juce::Thread::ThreadID messageThreadId = findMessageThread();
+    // Learned where the timer runs: some hosts move the framework's message thread
+    // after the processor is built.
+    std::atomic<juce::Thread::ThreadID> messageThreadId { findMessageThread() };
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
