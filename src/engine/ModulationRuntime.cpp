@@ -1,8 +1,10 @@
 #include "engine/ModulationRuntime.h"
 
 #include <bit>
+#include <cmath>
 
 #include "domain/TargetDescriptors.h"
+#include "engine/ModulatorRate.h"
 
 namespace zorel::engine
 {
@@ -243,8 +245,27 @@ void ModulationRuntime::reportHistory (int, const domain::ModulatorSnapshot&, co
 {
 }
 
+void ModulationRuntime::refreshEvolutionCycles (const ModulationSnapshot& snapshot, double sampleRate, double tempo) noexcept
+{
+    // Compared unclamped, so any change of the host's tempo is noticed.
+    if (sampleRate == evolutionSampleRate && tempo == evolutionTempo)
+        return;
+    evolutionSampleRate = sampleRate;
+    evolutionTempo = tempo;
+
+    const double usableTempo = std::isfinite (tempo) ? tempo : 120.0;
+    for (int c = 0; c < kNumModulators; ++c)
+    {
+        const auto& config = snapshot.modulators[(size_t) c].config;
+        const double rate = config.type == ModulatorType::shape ? modulatorRate (config.shape, usableTempo)
+                                                                : modulatorRate (config.random, usableTempo);
+        evolutionCycles[(size_t) c] = sampleRate / rate;
+    }
+}
+
 void ModulationRuntime::reset() noexcept
 {
+    nextEvolutionHistoryTime.fill (0.0);
     for (auto& frame : lastFrames)
         frame = {};
     for (auto& state : states)

@@ -116,10 +116,19 @@ public:
     // Bit 0 is set by the editor while it wants live data.
     std::atomic<std::uint8_t> editorListening { 0 };
 
+    // Samples per cycle of every slot at its own rate (shape settings for shape
+    // slots, random settings for the others), recomputed only when the sample
+    // rate or the tempo moved since the last time.
+    void refreshEvolutionCycles (const domain::ModulationSnapshot& snapshot, double sampleRate, double tempo) noexcept;
+
     // Rebuilt with every new snapshot; read by the grains' evolution.
     EvolutionRouteTable evolutionRoutes {};
     // The rate the evolution sources' cycle lengths were computed for; 0 makes
     // their next use compute them again.
     double evolutionSampleRate = 0.0;
+    double evolutionTempo = 0.0;
+    std::array<double, domain::kNumModulators> evolutionCycles {};
+    // Per slot, the clock time from which the display grain may report history again.
+    std::array<double, domain::kNumModulators> nextEvolutionHistoryTime {};
 };
 } // namespace zorel::engine

@@ -215,6 +215,8 @@ private:
     void evaluateGrainModulation (domain::Voice& voice);
     void storeGrainModulation (const domain::Grain& grain, domain::Voice& voice);
     void setUpGrainEvolution (domain::Grain& grain);
+    // A shape slot's position on its curve for the grain, offset and folded as it plays.
+    static float evolutionDisplayPhase (const domain::GrainEvolutionSlotState& state, const domain::ModulatorConfig& config) noexcept;
 
     // MIDI (ZorelEngineMidi.cpp)
     domain::ModulationProcessContext noteContext (int kind, int note, int channel, float velocity) const noexcept;

@@ -172,6 +172,11 @@ TEST (RenderAllocation, TheRealLaunchTheBlockUpdateAndNoteEventsNeitherAllocateN
     auto& evolving = d.slot (10, ModulatorType::random);
     evolving.config.evolution.enabled = true;
     EngineDriver::route (evolving, 23, 0.0f, 0.2f);
+    auto& evolvingShape = d.slot (11, ModulatorType::shape);
+    evolvingShape.config.evolution.enabled = true;
+    evolvingShape.config.evolution.advance = 1;
+    EngineDriver::route (evolvingShape, 16, -7.0f, 7.0f);
+    EngineDriver::route (evolvingShape, 25, 0.0f, 1.0f);
     e.setEditorListening (true);
 
     juce::AudioBuffer<float> buffer (2, 256);
