@@ -304,6 +304,8 @@ void ZorelEngine::publishGrainEvolution (domain::Grain& g)
             runtime.reportHistory (slot, modulator, frame, frame, g.layer, time);
         }
     });
+
+    publishGrainEvolutionValues (g);
 }
 
 float ZorelEngine::evolutionDisplayPhase (const domain::GrainEvolutionSlotState& state, const domain::ModulatorConfig& config) noexcept
