@@ -2,6 +2,12 @@
 
 #include <bit>
 
+// ThreadSanitizer does not model standalone fences and GCC warns about them;
+// every field they order is an atomic, so there is nothing it could miss here.
+#if defined(__SANITIZE_THREAD__) && defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+
 namespace zorel::engine
 {
 namespace
