@@ -159,6 +159,9 @@ public:
     ModulationRuntime::SlotFrames& getGlobalSourceFrames() noexcept { return modulationRuntime.lastFrames; }
     const ModulationRuntime& getModulationRuntime() const noexcept { return modulationRuntime; }
 
+    // Audio thread: where the effects chain records its own targets; the engine flushes it.
+    ModulationValuePublisher& getValuePublisher() noexcept { return valuePublisher; }
+
     const EffectModulationFrame& getEffectModulationValues() const noexcept { return effectModulationValues; }
     float getWidthTarget() const noexcept { return widthRamp.target; }
     float getPanTarget() const noexcept { return panRamp.target; }

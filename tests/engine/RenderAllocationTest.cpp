@@ -194,6 +194,8 @@ TEST (RenderAllocation, TheRealLaunchTheBlockUpdateAndNoteEventsNeitherAllocateN
             e.noteOn (1 + round % 3, 40 + round, 0.5f + (float) (round % 5) / 10.0f);
         if (round % 4 == 3)
             e.noteOff (1 + (round - 2) % 3, 40 + round - 2);
+        if (round == 25)
+            e.setGrainDisplayRate (30);
         if (round == 45)
             e.allNotesOff (2, false);
         if (round == 50)
