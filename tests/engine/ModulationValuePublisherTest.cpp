@@ -95,20 +95,24 @@ TEST (ModulationValuePublisher, OnlyCurrentUnbypassedNonEvolvingSlotsContribute)
 
 TEST (ModulationValuePublisher, ATargetNothingModulatesIsPublishedAsSuch)
 {
-    for (const bool enabled : { false, true })
+    // Each case follows a modulated record, so the slot really has to change.
+    for (const bool routed : { false, true })
     {
         Fixture f;
-        f.snapshot.modulators[0].setRouted (target, false);
-        f.snapshot.modulators[2].setRouted (target, enabled ? false : true);
         f.publisher->record (target, 0.5f, 0.6f, f.snapshot, f.frames, true);
         f.publisher->flush();
-        f.publisher->record (target, 0.5f, 0.6f, f.snapshot, f.frames, enabled);
+        if (! routed)
+            for (auto& m : f.snapshot.modulators)
+                m.setRouted (target, false);
+        // Routed but not enabled: the caller says modulation is off.
+        f.publisher->record (target, 0.5f, 0.6f, f.snapshot, f.frames, ! routed);
         f.publisher->flush();
+
         const auto value = f.published();
         EXPECT_TRUE (value.valid);
-        EXPECT_EQ (value.position, -1.0f);
-        EXPECT_EQ (value.basePosition, 0.0f);
-        EXPECT_EQ (value.sources, 0);
+        EXPECT_EQ (value.position, -1.0f) << routed;
+        EXPECT_EQ (value.basePosition, 0.0f) << routed;
+        EXPECT_EQ (value.sources, 0) << routed;
     }
 }
 
