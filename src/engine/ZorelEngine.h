@@ -104,6 +104,8 @@ public:
 
     // Read from any thread.
     const LayerLaunchTelemetry& getLaunchTelemetry() const noexcept { return launchTelemetry; }
+    // Message thread, with a layer's asset being replaced.
+    void resetLaunchTelemetry (int layer) noexcept { launchTelemetry.resetLayer (layer); }
 
     // Message thread: the newest held-key record.
     keyStateRecord readKeyState() noexcept;

@@ -1,0 +1,71 @@
+#include "processor/PluginProcessor.h"
+
+namespace zorel
+{
+namespace
+{
+// The parameter part of a preset state tree: everything but its modulation and
+// its materials.
+juce::ValueTree parameterPart (const juce::ValueTree& presetTree)
+{
+    auto parameters = presetTree.createCopy();
+    for (const auto* name : { "modulation", "materials" })
+        for (auto child = parameters.getChildWithName (name); child.isValid(); child = parameters.getChildWithName (name))
+            parameters.removeChild (child, nullptr);
+    return parameters;
+}
+} // namespace
+
+ZorelAudioProcessor::PreparationResult ZorelAudioProcessor::commitUndoablePresetLoad (PreparedChange& change)
+{
+    replaceStateDirectly (change);
+    return PreparationResult::applied;
+}
+
+void ZorelAudioProcessor::replaceStateDirectly (PreparedChange& change)
+{
+    const auto& request = change.request;
+    const auto newParameters = parameterPart (request.presetTree);
+
+    linkingSuspended = true;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        parameters.replaceState (newParameters);
+    }
+    else
+    {
+        for (const auto& entry : newParameters)
+            if (entry.hasType ("PARAM"))
+                if (auto* parameter = parameters.getParameter (entry.getProperty ("id").toString()))
+                    parameter->setValueNotifyingHost (
+                        parameter->convertTo0to1 (static_cast<float> (static_cast<double> (entry.getProperty ("value")))));
+    }
+    seedEqFrequencyCache();
+    linkingSuspended = false;
+
+    {
+        const std::scoped_lock lock (modulation.mutex);
+        modulation.restoreHistoryState (ModulationModel::canonicalState (request.presetTree.getChildWithName ("modulation")));
+    }
+
+    materialSlots = request.edit.slots;
+    for (auto& revision : slotRevisions)
+        ++revision;
+    publishMaterialBank();
+    clearUndoHistory();
+
+    if (request.instanceColourId)
+        instanceColourId = *request.instanceColourId;
+
+    if (request.presentation)
+        recordCurrentPreset (request.presentation->file, request.presentation->cleanFingerprint,
+                             request.presentation->name);
+    else
+        recordCurrentPreset (request.presetFile, createPresetFingerprint(), {});
+
+    pendingLoadWarning = change.warnings;
+    pendingRecoveryMessage = {};
+    if (change.warnings.isNotEmpty())
+        juce::Logger::writeToLog ("State loaded with unavailable samples:\n" + change.warnings);
+}
+} // namespace zorel
