@@ -60,16 +60,19 @@ void ZorelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     auto& base = effects.effectBaseValues;
     for (size_t i = 0; i < base.size(); ++i)
         base[i] = P::read (parameterPointers.extraFx[i], 0.0f);
-    const float mid = juce::jlimit (20.0f, 20000.0f, eqFrequencyCache[1]);
-    base[(size_t) eqFrequencyTargets[1]] = mid;
-    base[(size_t) eqFrequencyTargets[0]] = juce::jlimit (20.0f, mid, eqFrequencyCache[0]);
-    base[(size_t) eqFrequencyTargets[2]] = juce::jlimit (mid, 20000.0f, eqFrequencyCache[2]);
+    const auto bands = orderedEqFrequencies();
+    for (size_t b = 0; b < 3; ++b)
+        base[(size_t) eqFrequencyTargets[b]] = bands[b];
     if (P::read (parameterPointers.delayLink, 0.0f) > 0.5f)
+    {
+        const auto index = (float) linkedDelayIndex.load (std::memory_order_relaxed);
+        const auto ms = linkedDelayMs.load (std::memory_order_relaxed);
         for (int side = 0; side < 2; ++side)
         {
-            base[(size_t) delayIndexTargets[side]] = (float) linkedDelayIndex;
-            base[(size_t) delayMsTargets[side]] = linkedDelayMs;
+            base[(size_t) delayIndexTargets[side]] = index;
+            base[(size_t) delayMsTargets[side]] = ms;
         }
+    }
 
     const auto modulated = scanModulatedEffects (engine.modulationSnapshot);
     outputGainSmoother.setTargetValue (P::read (parameterPointers.outputGain, 1.0f));

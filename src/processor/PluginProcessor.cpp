@@ -66,17 +66,6 @@ void ZorelAudioProcessor::cacheParameterPointers()
     parameterPointers.resolve (parameters);
 }
 
-void ZorelAudioProcessor::seedEqFrequencyCache()
-{
-    // The bands stay ordered: band 2 anywhere in the audible range, band 1 below it,
-    // band 3 above it.
-    const auto& p = parameterPointers;
-    const float mid = juce::jlimit (20.0f, 20000.0f, ParameterPointerCache::read (p.eqFrequency[1], 1000.0f));
-    eqFrequencyCache[1] = mid;
-    eqFrequencyCache[0] = juce::jlimit (20.0f, mid, ParameterPointerCache::read (p.eqFrequency[0], 80.0f));
-    eqFrequencyCache[2] = juce::jlimit (mid, 20000.0f, ParameterPointerCache::read (p.eqFrequency[2], 8000.0f));
-}
-
 void ZorelAudioProcessor::loadStartupPreset()
 {
     const auto file = PresetManager::firstFactoryPresetFile();
@@ -114,13 +103,10 @@ juce::AudioProcessorEditor* ZorelAudioProcessor::createEditor()
     return new ZorelAudioProcessorEditor (*this);
 }
 
-void ZorelAudioProcessor::parameterChanged (const juce::String&, float)
-{
-    parameterChangeCounter.fetch_add (1);
-}
-
 void ZorelAudioProcessor::timerCallback()
 {
+    synchroniseLinkedDelayTimes();
+    synchroniseEqFrequencies();
     cleanupRetiredMaterials();
 }
 } // namespace zorel

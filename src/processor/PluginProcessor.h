@@ -161,13 +161,23 @@ private:
     void updateTail (int numSamples, double tempo) noexcept;
     double readHostTempo() noexcept;
 
-    // Parameter-linking state, read by the audio path in place of the raw values.
-    std::array<float, 3> eqFrequencyCache { 80.0f, 1000.0f, 8000.0f };
+    // Parameter linking: the record below follows every change at once, on any
+    // thread, and is what the audio path reads; the parameters themselves are only
+    // brought in line on the message thread.
+    bool isMessageThread() const noexcept;
+    void synchroniseLinkedDelayTimes();
+    void synchroniseEqFrequencies();
+    void reseedLinkingState();
+    std::array<float, 3> orderedEqFrequencies() const noexcept;
+    static juce::Thread::ThreadID findMessageThread() noexcept;
+
+    std::array<std::atomic<float>, 3> eqFrequencyCache { 80.0f, 1000.0f, 8000.0f };
     bool eqSyncInProgress = false;
-    int linkedDelayIndex = 3;
-    float linkedDelayMs = 500.0f;
-    bool linkingSuspended = false;
+    std::atomic<int> linkedDelayIndex { 3 };
+    std::atomic<float> linkedDelayMs { 500.0f };
+    std::atomic<bool> linkingSuspended { false };
     bool delaySyncInProgress = false;
+    const juce::Thread::ThreadID messageThreadId = findMessageThread();
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;

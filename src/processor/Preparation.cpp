@@ -34,7 +34,7 @@ void ZorelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
         outputMeters[i].store (0.0f);
 
     engine.prepare (rate1);
-    effects.prepare (sampleRate, block1, parameterPointers, eqFrequencyCache);
+    effects.prepare (sampleRate, block1, parameterPointers, orderedEqFrequencies());
 
     outputGainSmoother.reset (sampleRate, 0.02);
     outputGainSmoother.setCurrentAndTargetValue (P::read (parameterPointers.outputGain, 1.0f));
@@ -60,7 +60,7 @@ void ZorelAudioProcessor::reset()
     for (size_t i = 0; i < 3; ++i)
         outputMeters[i].store (0.0f);
     engine.reset();
-    effects.reset (parameterPointers, eqFrequencyCache);
+    effects.reset (parameterPointers, orderedEqFrequencies());
     outputLimiter.clear();
     for (size_t i = 3; i < 6; ++i)
         outputMeters[i].store (0.0f);

@@ -50,11 +50,13 @@ bool ZorelAudioProcessor::applyPresetState (const juce::ValueTree& state, const 
                        });
     done.wait (-1);
 
-    linkingSuspended = true;
+    // Writing every parameter one after the other would link each one against
+    // values that are about to be replaced; the record is rebuilt once instead.
+    linkingSuspended.store (true);
     for (const auto& [parameter, value] : prepared.values)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    seedEqFrequencyCache();
-    linkingSuspended = false;
+    reseedLinkingState();
+    linkingSuspended.store (false);
 
     const auto name = state.getProperty ("name").toString();
     recordCurrentPreset (sourceFile, createPresetFingerprint(), name);

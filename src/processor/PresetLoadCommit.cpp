@@ -27,7 +27,7 @@ void ZorelAudioProcessor::replaceStateDirectly (PreparedChange& change)
     const auto& request = change.request;
     const auto newParameters = parameterPart (request.presetTree);
 
-    linkingSuspended = true;
+    linkingSuspended.store (true);
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         parameters.replaceState (newParameters);
@@ -40,8 +40,8 @@ void ZorelAudioProcessor::replaceStateDirectly (PreparedChange& change)
                     parameter->setValueNotifyingHost (
                         parameter->convertTo0to1 (static_cast<float> (static_cast<double> (entry.getProperty ("value")))));
     }
-    seedEqFrequencyCache();
-    linkingSuspended = false;
+    reseedLinkingState();
+    linkingSuspended.store (false);
 
     {
         const std::scoped_lock lock (modulation.mutex);

@@ -2,7 +2,7 @@
 
 #include "MaterialSlotFixtures.h"
 #include "domain/MarkerMap.h"
-#include "support/MessagePump.h"
+#include "support/MessageLoop.h"
 
 namespace
 {

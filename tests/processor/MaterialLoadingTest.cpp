@@ -4,7 +4,7 @@
 
 #include "MaterialSlotFixtures.h"
 #include "processor/MaterialUndoAction.h"
-#include "support/MessagePump.h"
+#include "support/MessageLoop.h"
 
 namespace
 {
@@ -331,7 +331,7 @@ TEST (MaterialLoadingLifetime, DestroyingTheProcessorWhileADecodeRunsCallsNoComp
             ASSERT_TRUE (started.wait (10000));
         }
         processor.reset();
-        pumpMessagesFor (200);
+        pumpMessageLoop (200);
         EXPECT_EQ (outcome.calls, 0) << waitForDecode;
     }
 }
