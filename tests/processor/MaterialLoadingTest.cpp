@@ -336,3 +336,40 @@ TEST (MaterialLoadingLifetime, DestroyingTheProcessorWhileADecodeRunsCallsNoComp
     }
 }
 } // namespace
+
+namespace
+{
+// A layer step that carries parameters, undone and redone through the history.
+TEST (MaterialUndoSteps, ParameterValuesOfAStepGoBackAndForthWithoutNewSteps)
+{
+    ZorelAudioProcessor p;
+    auto& undo = p.getUndoManager();
+    const auto* start = p.getParameterTree().getRawParameterValue ("material_2_start");
+
+    ZorelAudioProcessor::MaterialEditState shape;
+    shape.affected[1] = true;
+    shape.parameters[1] = LayerMaterialParameters {};
+    const auto before = p.captureMaterialEditState (shape);
+    auto after = before;
+    auto values = *before.parameters[1];
+    values[0] = 0.4f;
+    after.parameters[1] = values;
+
+    p.getParameterTree().copyState();
+    undo.beginNewTransaction ("Paste Layer");
+    ASSERT_TRUE (undo.perform (new ZorelAudioProcessor::MaterialUndoAction (p, before, after)));
+    p.getParameterTree().copyState();
+    undo.beginNewTransaction();
+    EXPECT_FLOAT_EQ (start->load(), 0.4f);
+
+    ASSERT_TRUE (undo.undo());
+    p.getParameterTree().copyState(); // what the tree's timer would flush
+    EXPECT_FLOAT_EQ (start->load(), (*before.parameters[1])[0]);
+    EXPECT_TRUE (undo.canRedo()) << "the restored values recorded no step of their own";
+
+    ASSERT_TRUE (undo.redo());
+    p.getParameterTree().copyState();
+    EXPECT_FLOAT_EQ (start->load(), 0.4f);
+    EXPECT_EQ (undo.getUndoDescriptions(), juce::StringArray ("Paste Layer"));
+}
+} // namespace
