@@ -4,6 +4,7 @@
 #include "editor/UpdateChecker.h"
 #include "params/ParameterCatalog.h"
 #include "processor/DebugLog.h"
+#include "processor/PresetFile.h"
 #include "processor/PresetManager.h"
 #include "processor/ZorelSettings.h"
 
@@ -73,19 +74,8 @@ void ZorelAudioProcessor::loadStartupPreset()
         return;
 
     juce::String error;
-    bool loaded = false;
-    if (auto xml = juce::parseXML (file))
-    {
-        const auto tree = juce::ValueTree::fromXml (*xml);
-        if (! tree.hasType ("PARAMETERS") || tree.getProperty ("kind").toString() != "zorel-preset")
-            error = "Preset file is invalid.";
-        else
-            loaded = applyPresetState (tree, file, error, false);
-    }
-    else
-    {
-        error = "Could not read preset file.";
-    }
+    const auto tree = readPresetFile (file, error);
+    const bool loaded = tree.isValid() && applyPresetState (tree, file, error, false);
 
     juce::Logger::writeToLog (loaded ? "Loaded startup preset: " + file.getFileName()
                                      : "Could not load startup preset: " + error);

@@ -72,9 +72,36 @@ public:
     // worker while the caller waits, then the result is committed at once.
     bool applyPresetState (const juce::ValueTree& state, const juce::File& sourceFile, juce::String& error, bool unused);
 
-    void recordCurrentPreset (const juce::File& file, const juce::String& cleanFingerprint, const juce::String& name);
+    // The current sound as the canonical preset state tree; any thread. Never
+    // invalid for the live state.
+    juce::ValueTree createPresetState();
+    // Validates, migrates and rebuilds a stored tree in canonical form; on the
+    // first fault an invalid tree and one sentence in error. Any thread.
+    juce::ValueTree canonicalPresetState (const juce::ValueTree& stored, juce::String& error) const;
+    // The canonical tree's XML text, of the current sound or of a stored tree; the
+    // empty text for a tree the validator refuses.
     juce::String createPresetFingerprint();
+    juce::String createPresetFingerprint (const juce::ValueTree& stored) const;
+
+    // The preset the sound came from; the empty file for the built-in init preset.
+    struct CurrentPreset
+    {
+        juce::File file;
+        juce::String cleanFingerprint;
+        juce::String name;
+    };
+    void recordCurrentPreset (const juce::File& file, const juce::String& cleanFingerprint, const juce::String& name);
+    CurrentPreset getCurrentPreset() const;
     juce::String getCurrentPresetName() const;
+    // Whether the current sound differs from the preset as it was loaded or saved.
+    bool isCurrentPresetModified();
+
+    // Replaces the block with the host's saved state: the sound, the instance
+    // colour and the current preset, read in one moment.
+    void writeCurrentHostState (juce::MemoryBlock& destination);
+    // 0-7, or -1 for none.
+    int getInstanceColourId() const;
+    void setInstanceColourId (int colour);
 
     //==============================================================================
     // Material slots. Every operation holds materialLock for its whole run.
@@ -200,7 +227,8 @@ private:
     std::shared_ptr<UpdateChecker> updateChecker;
 
     juce::File currentPresetFile;
-    juce::String currentPresetFingerprint, currentPresetName, pendingLoadWarning, pendingRecoveryMessage;
+    juce::String cleanFingerprint, currentPresetName, pendingLoadWarning, pendingRecoveryMessage;
+    int instanceColourId = -1;
 
     juce::CriticalSection materialLock;
     std::array<MaterialSlotState, numSlots> materialSlots;
