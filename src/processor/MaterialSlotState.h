@@ -9,6 +9,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "domain/MaterialMarkerState.h"
+#include "processor/HostState.h"
 
 namespace zorel
 {
@@ -50,14 +51,6 @@ struct MaterialEditState
     std::array<juce::ValueTree, numMaterialSlots> layerModulation;
 };
 
-// The current-preset record a host-state restore puts back.
-struct PresetPresentation
-{
-    juce::File file;
-    juce::String cleanFingerprint;
-    juce::String name;
-};
-
 // A reserved edit: the generations its slots received, and what it will install.
 struct MaterialRequest
 {
@@ -66,7 +59,7 @@ struct MaterialRequest
     juce::String transactionName;
     juce::ValueTree presetTree; // valid only for a preset load
     juce::File presetFile;
-    std::optional<PresetPresentation> presentation;
+    std::optional<HostPresetPresentation> presentation;
     std::optional<int> instanceColourId;
     bool beginNewTransaction = true;
     bool recordInHistory = false;

@@ -38,6 +38,8 @@ public:
     using SlotFlags = std::array<bool, numSlots>;
 
     class MaterialUndoAction;
+    class PresetUndoAction;
+    struct PresetHistoryState;
 
     ZorelAudioProcessor();
     ~ZorelAudioProcessor() override;
@@ -116,6 +118,9 @@ public:
     MaterialEditState captureMaterialEditState (const MaterialEditState& shape) const;
     LayerMaterialParameters captureMaterialParameters (int layer) const;
     void restoreMaterialEditState (const MaterialEditState& state, bool cancelPendingEdits);
+    // Everything a preset load replaces; the caller holds materialLock.
+    PresetHistoryState capturePresetHistoryState();
+    void restorePresetHistoryState (const PresetHistoryState& state, bool cancelPendingEdits);
 
     // Hands the six slots to the engine's bank when anything changed; the caller
     // holds materialLock. Never on the audio thread.
@@ -227,8 +232,7 @@ private:
     std::shared_ptr<UpdateChecker> updateChecker;
 
     juce::File currentPresetFile;
-    juce::String cleanFingerprint, currentPresetName, pendingLoadWarning, pendingRecoveryMessage;
-    int instanceColourId = -1;
+    juce::String cleanFingerprint, currentPresetName, pendingLoadWarnings, pendingRecoveryNote;
 
     juce::CriticalSection materialLock;
     std::array<MaterialSlotState, numSlots> materialSlots;

@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "processor/PresetUndoAction.h"
 
 namespace zorel
 {
@@ -18,8 +18,33 @@ juce::ValueTree parameterPart (const juce::ValueTree& presetTree)
 
 ZorelAudioProcessor::PreparationResult ZorelAudioProcessor::commitUndoablePresetLoad (PreparedChange& change)
 {
-    replaceStateDirectly (change);
-    return PreparationResult::applied;
+    if (pendingUndoClear)
+        clearUndoHistory();
+    parameters.copyState();
+
+    const auto& request = change.request;
+    auto before = capturePresetHistoryState();
+
+    PresetHistoryState after;
+    after.parameterTree = parameterPart (request.presetTree);
+    after.modulation = ModulationModel::canonicalState (request.presetTree.getChildWithName ("modulation"));
+    after.slots = request.edit.slots;
+    after.presetFile = request.presetFile;
+    after.cleanFingerprint = createPresetFingerprint (request.presetTree);
+    after.name = request.presetFile.getFullPathName().isNotEmpty() ? request.presetFile.getFileNameWithoutExtension()
+                                                                    : juce::String ("INIT MATERIAL STUDY");
+    after.loadWarnings = change.warnings;
+
+    const auto stepName = "Load Preset " + after.name;
+    undoManager.beginNewTransaction (stepName);
+    const bool performed = undoManager.perform (new PresetUndoAction (*this, std::move (before), std::move (after)));
+    undoManager.beginNewTransaction();
+
+    if (! performed)
+        change.error = "The preset history step could not be restored.";
+    if (change.warnings.isNotEmpty())
+        juce::Logger::writeToLog ("State loaded with unavailable samples:\n" + change.warnings);
+    return performed ? PreparationResult::applied : PreparationResult::failed;
 }
 
 void ZorelAudioProcessor::replaceStateDirectly (PreparedChange& change)
@@ -55,7 +80,7 @@ void ZorelAudioProcessor::replaceStateDirectly (PreparedChange& change)
     clearUndoHistory();
 
     if (request.instanceColourId)
-        instanceColourId = *request.instanceColourId;
+        setInstanceColourId (*request.instanceColourId);
 
     if (request.presentation)
         recordCurrentPreset (request.presentation->file, request.presentation->cleanFingerprint,
@@ -63,8 +88,8 @@ void ZorelAudioProcessor::replaceStateDirectly (PreparedChange& change)
     else
         recordCurrentPreset (request.presetFile, createPresetFingerprint(), {});
 
-    pendingLoadWarning = change.warnings;
-    pendingRecoveryMessage = {};
+    pendingLoadWarnings = change.warnings;
+    pendingRecoveryNote = {};
     if (change.warnings.isNotEmpty())
         juce::Logger::writeToLog ("State loaded with unavailable samples:\n" + change.warnings);
 }
