@@ -103,6 +103,42 @@ TEST_F (LoadingFixture, ASecondLoadOfTheLayerSupersedesTheFirst)
     EXPECT_NEAR (dominantFrequency (note(), 6000, rate), 660.0, 6.0);
 }
 
+TEST_F (LoadingFixture, SupersededAudioIsGoneBeforeTheNewerLoadCommits)
+{
+    // The first load's decoded material is watched as its preparation returns
+    // it, and the second load is only asked for once the first has decoded.
+    ZorelAudioProcessor::SlotFlags flags {};
+    flags[0] = true;
+    const juce::Array<juce::File> files { sine ("first.wav", 440.0, 2.0) };
+    auto* p = rig.processor.get();
+    auto request = p->reserveMaterialRequest (flags);
+    std::weak_ptr<PreparedMaterial> firstAudio;
+    Outcome first, second;
+    juce::WaitableEvent decoded;
+    p->enqueuePreparation (request,
+                           [&, p, request]
+                           {
+                               auto change = p->prepareFiles (request, files, 0);
+                               firstAudio = change.request.edit.slots[0].material;
+                               decoded.signal();
+                               return change;
+                           },
+                           first.callback());
+    ASSERT_TRUE (decoded.wait (10000));
+    ASSERT_FALSE (firstAudio.expired());
+    bool goneAtSecondCommit = false;
+    rig->loadMaterialFilesAsync (0, { sine ("second.wav", 660.0) },
+                                 [&] (Result r, const juce::String& m)
+                                 {
+                                     goneAtSecondCommit = firstAudio.expired();
+                                     second.callback() (r, m);
+                                 });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return first.calls > 0 && second.calls > 0; }));
+    EXPECT_EQ (first.result, Result::superseded);
+    EXPECT_EQ (second.result, Result::applied);
+    EXPECT_TRUE (goneAtSecondCommit);
+}
+
 TEST_F (LoadingFixture, LoadsOfDifferentLayersDoNotSupersedeEachOther)
 {
     Outcome a, b;
