@@ -136,9 +136,11 @@ public:
     bool anythingPlayable = false; // set by the engine from the material bank
     bool displayFlag = false;      // copy of the editor-listening bit
 
-private:
+    // Launch-time spread (0..1) and the gap between chained grains as a fraction of their length.
     static double jitter (const domain::SchedulerControls& controls) noexcept;
     static double gap (const domain::SchedulerControls& controls) noexcept;
+
+private:
     double draw() noexcept;
     bool gatePasses (float character) noexcept;
     Voice initialVoice() const noexcept;

@@ -1,8 +1,11 @@
 #include "engine/ModulationRuntime.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "domain/TargetDescriptors.h"
+#include "engine/ModulatorRate.h"
 
 namespace zorel::engine
 {
@@ -94,7 +97,8 @@ void forEachSlot (std::uint16_t mask, Visit&& visit)
 constexpr std::uint64_t resetDisplayWord = ModulationRuntime::packDisplayState (0, -1.0f);
 } // namespace
 
-ModulationRuntime::ModulationRuntime() noexcept
+ModulationRuntime::ModulationRuntime()
+    : history (std::make_unique<std::array<domain::ModulatorHistoryEntry, historySlots>>())
 {
     for (int c = 0; c < kNumModulators; ++c)
         modulators[(size_t) c].random.reseed (generatorConstants[(size_t) c]);
@@ -238,13 +242,28 @@ void ModulationRuntime::updateDisplayState (int slot, const ModulatorConfig& con
     displayStates[(size_t) slot] = packDisplayState (config.generation, shown ? frame.phase : -1.0f);
 }
 
-void ModulationRuntime::reportHistory (int, const domain::ModulatorSnapshot&, const domain::ModulationSourceFrame&,
-                                       const domain::ModulationSourceFrame&, int, double) noexcept
+void ModulationRuntime::refreshEvolutionCycles (const ModulationSnapshot& snapshot, double sampleRate, double tempo) noexcept
 {
+    // Compared unclamped, so any change of the host's tempo is noticed.
+    if (sampleRate == evolutionSampleRate && tempo == evolutionTempo)
+        return;
+    evolutionSampleRate = sampleRate;
+    evolutionTempo = tempo;
+
+    const double usableTempo = std::isfinite (tempo) ? tempo : 120.0;
+    for (int c = 0; c < kNumModulators; ++c)
+    {
+        const auto& config = snapshot.modulators[(size_t) c].config;
+        const double rate = config.type == ModulatorType::shape ? modulatorRate (config.shape, usableTempo)
+                                                                : modulatorRate (config.random, usableTempo);
+        evolutionCycles[(size_t) c] = sampleRate / rate;
+    }
 }
 
 void ModulationRuntime::reset() noexcept
 {
+    nextEvolutionHistoryTime.fill (0.0);
+    nextHistoryTime.fill (0.0);
     for (auto& frame : lastFrames)
         frame = {};
     for (auto& state : states)

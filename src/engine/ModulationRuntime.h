@@ -4,9 +4,11 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <memory>
 
 #include "domain/ModulationSnapshot.h"
 #include "domain/ModulationSourceFrame.h"
+#include "domain/ModulatorHistoryRecord.h"
 #include "engine/EvolutionRoutes.h"
 #include "engine/ModulatorRuntime.h"
 
@@ -40,8 +42,12 @@ public:
     // Entry 0: "zoruvezi_fragment"; entry L + 1: layer L's fragment.
     using UnifiedFragmentOffsets = std::array<float, numUnifiedFragmentOffsets>;
 
-    // Seeds every slot's generator with its own fixed constant.
-    ModulationRuntime() noexcept;
+    static constexpr std::uint32_t historySlots = 1025; // one always stays free
+    static constexpr int historyDrainLimit = 1024;
+    static constexpr double historySpacing = 1.0 / 240.0;
+
+    // Seeds every slot's generator with its own fixed constant and makes the history ring.
+    ModulationRuntime();
 
     static std::uint16_t buildWorkMask (const domain::ModulationSnapshot& snapshot, Work work) noexcept;
 
@@ -84,13 +90,32 @@ public:
     // unbypassed slot with a current frame, the frame's phase (else -1).
     void updateDisplayState (int slot, const domain::ModulatorConfig& config, const domain::ModulationSourceFrame& frame) noexcept;
 
-    // Hook for the modulator history the editor draws; records nothing yet.
+    // One history record for the slot, at most every 1/240 s, with what it gives
+    // every routed target of the layer (all layers below 0). Dropped, though
+    // still numbered, while the ring is full.
     void reportHistory (int slot,
                         const domain::ModulatorSnapshot& slotSnapshot,
                         const domain::ModulationSourceFrame& frame,
                         const domain::ModulationSourceFrame& globalFrame,
                         int layer,
                         double time) noexcept;
+
+    // Editor: hands the oldest queued records to `visit` (one ModulatorHistoryEntry
+    // at a time, to be copied), at most `limit` of them; returns how many.
+    template <typename Visit>
+    int drainHistory (Visit&& visit, int limit = historyDrainLimit)
+    {
+        auto read = historyRead.load (std::memory_order_relaxed);
+        const auto write = historyWrite.load (std::memory_order_acquire);
+        int taken = 0;
+        for (; read != write && taken < limit; ++taken)
+        {
+            visit (static_cast<const domain::ModulatorHistoryEntry&> ((*history)[read]));
+            read = (read + 1) % historySlots;
+            historyRead.store (read, std::memory_order_release);
+        }
+        return taken;
+    }
 
     // Engine reset: empty frames and states, display words at generation 0 and
     // phase -1. The generators run on, so a reset never repeats earlier draws.
@@ -116,10 +141,26 @@ public:
     // Bit 0 is set by the editor while it wants live data.
     std::atomic<std::uint8_t> editorListening { 0 };
 
+    // Samples per cycle of every slot at its own rate (shape settings for shape
+    // slots, random settings for the others), recomputed only when the sample
+    // rate or the tempo moved since the last time.
+    void refreshEvolutionCycles (const domain::ModulationSnapshot& snapshot, double sampleRate, double tempo) noexcept;
+
     // Rebuilt with every new snapshot; read by the grains' evolution.
     EvolutionRouteTable evolutionRoutes {};
     // The rate the evolution sources' cycle lengths were computed for; 0 makes
     // their next use compute them again.
     double evolutionSampleRate = 0.0;
+    double evolutionTempo = 0.0;
+    std::array<double, domain::kNumModulators> evolutionCycles {};
+    // Per slot, the clock time from which the display grain may report history again.
+    std::array<double, domain::kNumModulators> nextEvolutionHistoryTime {};
+
+    // The history ring: written by the audio thread, drained by the editor.
+    std::unique_ptr<std::array<domain::ModulatorHistoryEntry, historySlots>> history;
+    std::atomic<std::uint32_t> historyWrite { 0 };
+    std::atomic<std::uint32_t> historyRead { 0 };
+    std::uint64_t historyCount = 0; // running number of the last record made
+    std::array<double, domain::kNumModulators> nextHistoryTime {};
 };
 } // namespace zorel::engine

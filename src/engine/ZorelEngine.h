@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,9 +18,11 @@
 #include "domain/Voice.h"
 #include "dsp/OutputStereo.h"
 #include "dsp/WindowTables.h"
+#include "engine/EngineDisplayRecords.h"
 #include "engine/GrainScheduler.h"
 #include "engine/LayerLaunchTelemetry.h"
 #include "engine/ModulationRuntime.h"
+#include "engine/ModulationValuePublisher.h"
 #include "engine/ZorelEngineKeyState.h"
 
 namespace zorel::engine
@@ -110,6 +113,35 @@ public:
     // Message thread: the newest held-key record.
     keyStateRecord readKeyState() noexcept;
 
+    // Message thread: grain displays per second of engine time, 30 or 60.
+    void setGrainDisplayRate (int perSecond) noexcept
+    {
+        requestedGrainDisplayRate.store (perSecond, std::memory_order_relaxed);
+    }
+
+    // Message thread: each take adopts the newest publication (true when there
+    // was one since the last take); the getters show the record taken last.
+    bool takeSchedulerDisplay() noexcept { return schedulerDisplayBuffer.take(); }
+    const SchedulerDisplayState& getSchedulerDisplay() const noexcept { return schedulerDisplayBuffer.readSlot(); }
+    bool takeModulatorClockDisplay() noexcept { return modulatorClockBuffer.take(); }
+    const ModulatorClockDisplay& getModulatorClockDisplay() const noexcept { return modulatorClockBuffer.readSlot(); }
+    bool takeGrainDisplay() noexcept { return grainDisplayBuffer.take(); }
+    const GrainDisplayState& getGrainDisplay() const noexcept { return grainDisplayBuffer.readSlot(); }
+
+    // Message thread: target t's latest modulated state; false when it was being
+    // written just then, so the previous copy stands for this refresh.
+    bool readModulatedValue (int target, domain::ModulationTargetValue& out) const noexcept
+    {
+        return valuePublisher.read (target, out);
+    }
+
+    // Message thread: the queued modulator history, oldest first, at most 1,024 records.
+    template <typename Visit>
+    int drainModulatorHistory (Visit&& visit)
+    {
+        return modulationRuntime.drainHistory (std::forward<Visit> (visit));
+    }
+
     //==============================================================================
     // Audio thread. The audio callback and its block update call these.
     void refreshGlobalModulation();
@@ -128,6 +160,9 @@ public:
     const ModulationRuntime::SlotFrames& getGlobalSourceFrames() const noexcept { return modulationRuntime.lastFrames; }
     ModulationRuntime::SlotFrames& getGlobalSourceFrames() noexcept { return modulationRuntime.lastFrames; }
     const ModulationRuntime& getModulationRuntime() const noexcept { return modulationRuntime; }
+
+    // Audio thread: where the effects chain records its own targets; the engine flushes it.
+    ModulationValuePublisher& getValuePublisher() noexcept { return valuePublisher; }
 
     const EffectModulationFrame& getEffectModulationValues() const noexcept { return effectModulationValues; }
     float getWidthTarget() const noexcept { return widthRamp.target; }
@@ -217,6 +252,8 @@ private:
     void evaluateGrainModulation (domain::Voice& voice);
     void storeGrainModulation (const domain::Grain& grain, domain::Voice& voice);
     void setUpGrainEvolution (domain::Grain& grain);
+    // A shape slot's position on its curve for the grain, offset and folded as it plays.
+    static float evolutionDisplayPhase (const domain::GrainEvolutionSlotState& state, const domain::ModulatorConfig& config) noexcept;
 
     // MIDI (ZorelEngineMidi.cpp)
     domain::ModulationProcessContext noteContext (int kind, int note, int channel, float velocity) const noexcept;
@@ -246,6 +283,9 @@ private:
     void publishModulatedValues();
     void publishGrainDisplay();
     void resetPublishedDisplays();
+    void rebuildLayerProbeDisplays();
+    void fillGrainDisplayEntry (const domain::Grain& grain, GrainDisplayEntry& entry) const noexcept;
+    void publishGrainEvolutionValues (const domain::Grain& grain);
 
     // Material bank: staging and retired list belong to the message thread.
     domain::MaterialBankSnapshot staging;
@@ -269,6 +309,20 @@ private:
     ModulationRuntime modulationRuntime;
     LaunchModulation launchModulation;
     double nextHistoryTime = 0.0;
+
+    // Editor publications.
+    ModulationValuePublisher valuePublisher;
+    ModulationRuntime::SlotFrames publishedFrames {}; // frames assembled for one value record
+    std::array<std::uint64_t, 2> valueTargetsBefore {}; // targets recorded at the previous value publication
+    domain::ThreeSlotBuffer<SchedulerDisplayState> schedulerDisplayBuffer;
+    domain::ThreeSlotBuffer<ModulatorClockDisplay> modulatorClockBuffer;
+    domain::ThreeSlotBuffer<GrainDisplayState> grainDisplayBuffer;
+    std::array<LayerProbeDisplay, domain::numLayers> layerProbeDisplays {};
+    std::atomic<int> requestedGrainDisplayRate { 60 };
+    int grainDisplayRate = 60;
+    double nextSchedulerDisplayTime = 0.0;
+    double nextValueTime = 0.0;
+    double nextGrainDisplayTime = 0.0;
     std::array<std::array<ProbeContribution, domain::kNumModulators>, domain::numLayers> layerProbeContributions {};
     LayerLaunchTelemetry launchTelemetry;
 

@@ -131,6 +131,8 @@ bool ZorelEngine::describeLaunchedGrain (domain::Grain& grain, domain::Voice& vo
     const float gainPosition = gainMapping.toNormalised (p.gain[(size_t) t]);
     grain.evolutionBases = { p.tune[(size_t) t] + sum (LayerParameter::tune), panPosition + sum (LayerParameter::pan),
                              p.zoruveziPitch + sums[zoruveziPitchTarget], gainPosition + sum (LayerParameter::gain) };
+    grain.displayBases = { mappingOf (layerTarget (t, LayerParameter::tune)).toNormalised (p.tune[(size_t) t]), panPosition,
+                           mappingOf (zoruveziPitchTarget).toNormalised (p.zoruveziPitch), gainPosition };
     grain.lifetime = length;
     grain.length = grain.plannedLength = length;
 

@@ -164,14 +164,39 @@ void ZorelEngine::setUpGrainEvolution (domain::Grain& grain)
     if (grain.layer < 0 || grain.layer >= domain::numLayers)
         return;
 
+    const auto& launch = launchModulation;
     for (int slot = 0; slot < domain::kNumModulators; ++slot)
     {
-        const auto& config = modulationSnapshot.modulators[(size_t) slot].config;
-        if (! config.active || config.bypassed || ! config.evolution.enabled)
+        const auto& modulator = modulationSnapshot.modulators[(size_t) slot];
+        const auto& config = modulator.config;
+        auto& state = grain.evolutionStates[(size_t) slot];
+        state = {};
+        if (! config.active || config.bypassed)
             continue;
+        state.generation = config.generation;
+
+        if (! config.evolution.enabled)
+        {
+            // Kept only so the editor can show what this slot gave the grain's evolving lanes.
+            const auto& frame = launch.frames[(size_t) slot];
+            if (! launch.evaluated || ((launch.contributing >> slot) & 1u) == 0 || ! frame.isCurrentFor (config.generation))
+                continue;
+            for (int lane = 0; lane < EvolutionRoute::numLanes; ++lane)
+            {
+                const int target = evolutionLaneTarget (grain.layer, lane);
+                if (! modulator.isRouted (target))
+                    continue;
+                state.values[(size_t) lane] = frame.valueFor (target);
+                state.applied[(size_t) lane] = modulator.contribution (target, state.values[(size_t) lane]);
+                state.affectsGrain = true;
+            }
+            continue;
+        }
+
         const auto& route = modulationRuntime.evolutionRoutes[(size_t) grain.layer][(size_t) slot];
         if (route.activeBits == 0)
             continue;
+        state.affectsGrain = true;
         grain.evolutionSlots = (std::uint16_t) (grain.evolutionSlots | (1u << slot));
         grain.pitchEvolves = grain.pitchEvolves || (route.activeBits & pitchLanes) != 0;
     }

@@ -8,7 +8,6 @@
 #include "domain/TargetDescriptors.h"
 
 // Where the engine meets the modulation runtime at control rate and per voice.
-// Lines marked "PUBLISHER:" stand where the value publisher's calls belong.
 namespace zorel::engine
 {
 namespace
@@ -98,13 +97,22 @@ std::array<float, ZorelEngine::numUnifiedFragmentValues> ZorelEngine::evaluateUn
 
 void ZorelEngine::stageSchedulerControlValues (const domain::Voice& voice, std::array<float, 2> sums)
 {
-    // PUBLISHER: stage targets 68 and 69 (modulated value and contributing slots) and mark them dirty.
-    juce::ignoreUnused (voice, sums);
+    juce::ignoreUnused (voice);
+    const std::array<float, 2> bases { parameters.density, parameters.character };
+    for (int k = 0; k < 2; ++k)
+    {
+        const int target = k == 0 ? densityTarget : characterTarget;
+        const auto& mapping = domain::targetDescriptors[(size_t) target].mapping;
+        valuePublisher.record (target, mapping.toNormalised (bases[(size_t) k]),
+                               mapping.toNormalised (mapping.evaluateModulation (bases[(size_t) k], sums[(size_t) k])),
+                               modulationSnapshot, publishedFrames, true);
+    }
 }
 
 void ZorelEngine::clearSchedulerControlValues()
 {
-    // PUBLISHER: unless already so, stage targets 68 and 69 as not modulated (valid) and mark them dirty.
+    valuePublisher.recordNotModulated (densityTarget);
+    valuePublisher.recordNotModulated (characterTarget);
 }
 
 void ZorelEngine::updateSchedulerControls (domain::Voice& voice)
@@ -119,6 +127,11 @@ void ZorelEngine::updateSchedulerControls (domain::Voice& voice)
     const double now = (double) (sampleClock + renderOffset) / sampleRate;
     const double tempo = std::clamp (parameters.tempo, 20.0, 300.0);
     std::array<float, 2> sums {};
+    // While the editor listens, the frame of what each slot gave this voice.
+    const bool listening = isEditorListening();
+    if (listening)
+        for (auto& frame : publishedFrames)
+            frame.valid = false;
 
     for (int slot = 0; slot < domain::kNumModulators; ++slot)
     {
@@ -175,6 +188,15 @@ void ZorelEngine::updateSchedulerControls (domain::Voice& voice)
             values = { frame.valueFor (densityTarget), frame.valueFor (characterTarget) };
         }
 
+        if (listening)
+        {
+            auto& frame = publishedFrames[(size_t) slot];
+            frame.uniform = false;
+            frame.values[densityTarget] = values[0];
+            frame.values[characterTarget] = values[1];
+            frame.generation = config.generation;
+            frame.valid = true;
+        }
         if (modulator.isRouted (densityTarget))
             sums[0] += modulator.contribution (densityTarget, values[0]);
         if (modulator.isRouted (characterTarget))
@@ -187,7 +209,7 @@ void ZorelEngine::updateSchedulerControls (domain::Voice& voice)
     };
     scheduler.setControls (voice.schedulerHandle, modulated);
 
-    if (isEditorListening())
+    if (listening)
         stageSchedulerControlValues (voice, sums);
 }
 } // namespace zorel::engine

@@ -57,7 +57,8 @@ juce::Thread::ThreadID ZorelAudioProcessor::findMessageThread() noexcept
 
 bool ZorelAudioProcessor::isMessageThread() const noexcept
 {
-    return messageThreadId != nullptr && juce::Thread::getCurrentThreadId() == messageThreadId;
+    const auto id = messageThreadId.load (std::memory_order_relaxed);
+    return id != nullptr && juce::Thread::getCurrentThreadId() == id;
 }
 
 std::array<float, 3> ZorelAudioProcessor::orderedEqFrequencies() const noexcept

@@ -95,6 +95,7 @@ juce::AudioProcessorEditor* ZorelAudioProcessor::createEditor()
 
 void ZorelAudioProcessor::timerCallback()
 {
+    messageThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     synchroniseLinkedDelayTimes();
     synchroniseEqFrequencies();
     cleanupRetiredMaterials();

@@ -19,6 +19,7 @@
 namespace zorel
 {
 class UpdateChecker;
+struct MissingMediaSearch;
 
 class ZorelAudioProcessor final : public juce::AudioProcessor,
                                   public juce::AudioProcessorValueTreeState::Listener,
@@ -159,6 +160,9 @@ public:
     void clearUndoHistory();
     void maintainUndoHistory();
     juce::UndoManager& getUndoManager();
+
+    // Runs the search on the worker; the caller fills wantedNames first and polls finished.
+    void searchMissingMediaAsync (const juce::File& folder, std::shared_ptr<MissingMediaSearch> search);
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::ThreadPool& getWorkerPool() noexcept { return workerPool; }
     const ParameterPointerCache& getParameterPointers() const noexcept { return parameterPointers; }
@@ -192,6 +196,7 @@ private:
     void applyOutputStage (juce::AudioBuffer<float>& buffer, int numSamples, bool metering) noexcept;
     void updateTail (int numSamples, double tempo) noexcept;
     double readHostTempo() noexcept;
+    std::function<bool()> missingMediaSearchStopCheck();
 
     // Parameter linking: the record below follows every change at once, on any
     // thread, and is what the audio path reads; the parameters themselves are only
@@ -209,7 +214,9 @@ private:
     std::atomic<float> linkedDelayMs { 500.0f };
     std::atomic<bool> linkingSuspended { false };
     bool delaySyncInProgress = false;
-    const juce::Thread::ThreadID messageThreadId = findMessageThread();
+    // Learned where the timer runs: some hosts move the framework's message thread
+    // after the processor is built.
+    std::atomic<juce::Thread::ThreadID> messageThreadId { findMessageThread() };
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;

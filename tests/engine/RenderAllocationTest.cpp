@@ -172,6 +172,11 @@ TEST (RenderAllocation, TheRealLaunchTheBlockUpdateAndNoteEventsNeitherAllocateN
     auto& evolving = d.slot (10, ModulatorType::random);
     evolving.config.evolution.enabled = true;
     EngineDriver::route (evolving, 23, 0.0f, 0.2f);
+    auto& evolvingShape = d.slot (11, ModulatorType::shape);
+    evolvingShape.config.evolution.enabled = true;
+    evolvingShape.config.evolution.advance = 1;
+    EngineDriver::route (evolvingShape, 16, -7.0f, 7.0f);
+    EngineDriver::route (evolvingShape, 25, 0.0f, 1.0f);
     e.setEditorListening (true);
 
     juce::AudioBuffer<float> buffer (2, 256);
@@ -189,6 +194,8 @@ TEST (RenderAllocation, TheRealLaunchTheBlockUpdateAndNoteEventsNeitherAllocateN
             e.noteOn (1 + round % 3, 40 + round, 0.5f + (float) (round % 5) / 10.0f);
         if (round % 4 == 3)
             e.noteOff (1 + (round - 2) % 3, 40 + round - 2);
+        if (round == 25)
+            e.setGrainDisplayRate (30);
         if (round == 45)
             e.allNotesOff (2, false);
         if (round == 50)

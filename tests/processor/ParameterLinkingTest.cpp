@@ -186,7 +186,8 @@ TEST (ParameterLinking, EqBandsStopAtTheirNeighboursFromEitherThread)
 juce::MemoryBlock hostState (std::initializer_list<std::pair<const char*, double>> values)
 {
     juce::ValueTree state ("PARAMETERS");
-    state.setProperty ("version", 19, nullptr).setProperty ("kind", "host-state", nullptr);
+    state.setProperty ("version", 19, nullptr);
+    state.setProperty ("kind", "host-state", nullptr);
     for (const auto& [id, value] : values)
         state.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
     juce::MemoryBlock block;
@@ -197,7 +198,6 @@ juce::MemoryBlock hostState (std::initializer_list<std::pair<const char*, double
 TEST (ParameterLinking, RestoredStateIsWrittenAsStoredThenLinkedFromItsOwnValues)
 {
     ProcessorRig rig (rate);
-    rig.loadSine (0, 440.0);
     isolateDelay (rig, false);
     rig.set ("fx_delay_link", 1.0f);
     rig.set ("fx_delay_time_left_ms", 1000.0f);
@@ -210,12 +210,14 @@ TEST (ParameterLinking, RestoredStateIsWrittenAsStoredThenLinkedFromItsOwnValues
                                     { "fx_eq_1_frequency", 5000.0 }, { "fx_eq_2_frequency", 1000.0 },
                                     { "fx_eq_3_frequency", 200.0 } });
     rig->setStateInformation (state.getData(), (int) state.getSize());
+    // The restored state holds no materials; the tone goes in afterwards.
+    rig.loadSine (0, 440.0);
 
+    // A restored state arrives with its bands already in order; the delay sides as stored.
     const std::pair<const char*, float> asStored[] = {
         { "fx_delay_time_left", 5.0f },         { "fx_delay_time_right", 2.0f },  { "fx_delay_time_left_ms", 750.0f },
-        { "fx_delay_time_right_ms", 300.0f },
-        // A stored state's bands are put in order before anything is written.
-        { "fx_eq_1_frequency", 1000.0f },       { "fx_eq_2_frequency", 1000.0f }, { "fx_eq_3_frequency", 1000.0f },
+        { "fx_delay_time_right_ms", 300.0f },   { "fx_eq_1_frequency", 1000.0f }, { "fx_eq_2_frequency", 1000.0f },
+        { "fx_eq_3_frequency", 1000.0f },
     };
     for (const auto& [id, value] : asStored)
         EXPECT_NEAR (plainValue (rig, id), value, value * 1.0e-5f) << id << ": nothing is linked while the state is written";

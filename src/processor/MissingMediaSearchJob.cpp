@@ -1,0 +1,24 @@
+#include "processor/MissingMediaSearch.h"
+#include "processor/PluginProcessor.h"
+
+namespace zorel
+{
+void ZorelAudioProcessor::searchMissingMediaAsync (const juce::File& folder, std::shared_ptr<MissingMediaSearch> search)
+{
+    if (search == nullptr)
+        return;
+
+    workerPool.addJob ([this, folder, search = std::move (search)]
+                       { search->run (folder, missingMediaSearchStopCheck()); });
+}
+
+// Built on the worker as the search begins, so that anything the search must
+// give way to can be compared with how things stood at that moment.
+std::function<bool()> ZorelAudioProcessor::missingMediaSearchStopCheck()
+{
+    // The search holds the only worker thread; a host restore or a load queued
+    // behind it must not wait for the walk's time limit, least of all on a slow
+    // or hung volume. The running search itself is one of the pool's jobs.
+    return [this] { return shuttingDown.load() || workerPool.getNumJobs() > 1; };
+}
+} // namespace zorel
