@@ -161,7 +161,7 @@ public:
     ModulationRuntime::SlotFrames& getGlobalSourceFrames() noexcept { return modulationRuntime.lastFrames; }
     const ModulationRuntime& getModulationRuntime() const noexcept { return modulationRuntime; }
 
-    // Audio thread: where the effects chain records its own targets; the engine flushes it.
+    // Audio thread: where the effects chain records and flushes its own targets.
     ModulationValuePublisher& getValuePublisher() noexcept { return valuePublisher; }
 
     const EffectModulationFrame& getEffectModulationValues() const noexcept { return effectModulationValues; }
