@@ -50,6 +50,7 @@ public:
     ModulationModel& model = rig->getModulationModel();
     engine::ZorelEngine& engine = rig->getEngine();
     float loudest = 0.0f;
+    int mostGrains = 0;
     bool finite = true;
 
     // One host callback: MIDI at its offsets and at most one automated value, which
@@ -72,6 +73,7 @@ public:
             for (int i = 0; i < hostBlock; ++i)
                 finite = finite && std::isfinite (buffer.getSample (ch, i));
         loudest = std::max (loudest, peakOf (buffer, 0, hostBlock));
+        mostGrains = std::max (mostGrains, engine.scheduler.getLiveCount());
 
         // The processor's timer, at about its own rate, lets go of replaced
         // materials once neither the bank nor a grain holds them.
@@ -147,6 +149,9 @@ TEST (AudioThreadSafety, ASessionWithEverythingMovingStaysInsideTheAudioThreadsR
     EXPECT_GT (s.routeSpread (ModulatorId::module1, 0, 3), 20);
     EXPECT_GT (s.routeSpread (ModulatorId::module4, 1, 5), 10);
     EXPECT_GT (s.routeSpread (ModulatorId::macroX, 2, 7), 10);
+    const ModulationAssignment shapeOrder { ModulatorId::module4, targetOf ("fx_chain_order") };
+    ASSERT_TRUE (model.allows (shapeOrder));
+    model.addWithDefaultRange (shapeOrder);
     s.blocks (4);
 
     const int modes[][2] = { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 }, { 0, 1 } }; // mode, single grain
@@ -156,6 +161,10 @@ TEST (AudioThreadSafety, ASessionWithEverythingMovingStaysInsideTheAudioThreadsR
         s.rig.set ("scheduler_single", (float) modes[m][1]);
         s.rig.set ("spawn_sync_mode", (float) (m % 2));
         const int root = 40 + 5 * m;
+
+        // An open editor asks for the displays and the meters on every other pass.
+        s.engine.setEditorListening (m % 2 == 1);
+        s.rig->setMetersEnabled (m % 2 == 1);
 
         // Chords on several channels, some notes starting mid-block.
         s.block ({ { 0, on (1, root) }, { 17, on (2, root + 7) }, { 300, on (3, root + 12) }, { 511, on (4, root + 16) } });
@@ -191,12 +200,19 @@ TEST (AudioThreadSafety, ASessionWithEverythingMovingStaysInsideTheAudioThreadsR
         s.rig.loadSine (3 + m % 3, 600.0, 0.5f);
         s.blocks (2);
 
-        // Undo and redo of the edits, then a module removed and brought back.
+        // The last edit undone and redone, then notes released.
         s.rig->getUndoManager().undo();
         s.block();
         s.rig->getUndoManager().redo();
         s.block ({ { 64, off (1, root) }, { 65, off (2, root + 7) } });
 
+        if (m == 1)
+        {
+            domain::EvolutionConfig evolution;
+            evolution.enabled = true;
+            model.setEvolutionSettings (ModulatorId::module1, evolution);
+            s.blocks (6);
+        }
         if (m == 2)
         {
             s.rig.set ("drone_mode", 1.0f);
@@ -223,5 +239,6 @@ TEST (AudioThreadSafety, ASessionWithEverythingMovingStaysInsideTheAudioThreadsR
     EXPECT_TRUE (s.engine.getRetiredMaterials().empty());
     EXPECT_TRUE (s.finite);
     EXPECT_GT (s.loudest, 0.01f);
+    EXPECT_EQ (s.mostGrains, engine::ZorelEngine::numGrains) << "every grain slot is to be taken at least once";
 }
 } // namespace
