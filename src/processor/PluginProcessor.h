@@ -13,6 +13,7 @@
 #include "processor/EffectsChain.h"
 #include "processor/MaterialSlotState.h"
 #include "processor/ModulationModel.h"
+#include "processor/Nonblocking.h"
 #include "processor/OutputLimiter.h"
 #include "processor/ParameterPointerCache.h"
 
@@ -48,7 +49,7 @@ public:
     const juce::String getName() const override { return JucePlugin_Name; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) ZOREL_NONBLOCKING override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override;
     void reset() override;
