@@ -1,6 +1,11 @@
 # Warnings for the project's own sources only: JUCE's module sources are compiled
 # into the same targets, so the flags go on the files, not the targets.
 function(zorel_own_warnings)
+  # The real-time checked build uses clang, whose warnings about JUCE's headers
+  # would bury its report; the g++ builds keep the project's code warning-free.
+  if(ZOREL_SANITIZE STREQUAL "realtime")
+    return()
+  endif()
   set(flags -Wall -Wextra)
   if(ZOREL_WARNINGS_AS_ERRORS)
     list(APPEND flags -Werror)

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every system package the build, the tests and the render host need.
+# Installs every system package the build, the tests, the render host and the
+# benchmark need. clang 22 (real-time checked build) comes from Debian's security
+# archive, which the standard sources include.
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
@@ -10,6 +12,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
   xvfb xauth imagemagick sox libsox-fmt-all lame
+  clang-22 libclang-rt-22-dev llvm-22 valgrind
 )
 
 missing=()

@@ -49,10 +49,16 @@ struct LayerLaunchTelemetry
     void reset() noexcept
     {
         for (int layer = 0; layer < domain::numLayers; ++layer)
-        {
-            store (layer, Launch {});
-            launchCount[(size_t) layer].store (0, std::memory_order_relaxed);
-        }
+            resetLayer (layer);
+    }
+
+    // A layer whose material was replaced shows no launch of the old one.
+    void resetLayer (int layer) noexcept
+    {
+        if (layer < 0 || layer >= domain::numLayers)
+            return;
+        store (layer, Launch {});
+        launchCount[(size_t) layer].store (0, std::memory_order_relaxed);
     }
 
     Launch read (int layer) const noexcept

@@ -107,6 +107,8 @@ public:
 
     // Read from any thread.
     const LayerLaunchTelemetry& getLaunchTelemetry() const noexcept { return launchTelemetry; }
+    // Message thread, with a layer's asset being replaced.
+    void resetLaunchTelemetry (int layer) noexcept { launchTelemetry.resetLayer (layer); }
 
     // Message thread: the newest held-key record.
     keyStateRecord readKeyState() noexcept;
@@ -159,7 +161,7 @@ public:
     ModulationRuntime::SlotFrames& getGlobalSourceFrames() noexcept { return modulationRuntime.lastFrames; }
     const ModulationRuntime& getModulationRuntime() const noexcept { return modulationRuntime; }
 
-    // Audio thread: where the effects chain records its own targets; the engine flushes it.
+    // Audio thread: where the effects chain records and flushes its own targets.
     ModulationValuePublisher& getValuePublisher() noexcept { return valuePublisher; }
 
     const EffectModulationFrame& getEffectModulationValues() const noexcept { return effectModulationValues; }

@@ -46,7 +46,7 @@ double ZorelAudioProcessor::readHostTempo() noexcept
     return 120.0;
 }
 
-void ZorelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void ZorelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) ZOREL_NONBLOCKING
 {
     // Restored on every way out, on every architecture the framework supports.
     juce::ScopedNoDenormals noDenormals;

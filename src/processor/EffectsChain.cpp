@@ -167,6 +167,7 @@ void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> 
                 c.resonance = P::read (p.filterResonance, 0.1f);
                 c.drive = P::read (p.filterDrive, 1.0f);
                 filter.process (view, c, std::span<const Frame> (effectModulationFrames.data(), (size_t) length));
+                recordFilterValues (block, c);
                 break;
             }
             case 1: eq.process (view); break;
@@ -269,6 +270,7 @@ void EffectsChain::renderRange (Block& block, int start, int length) noexcept
             raiseMeter (block.meters[4], m.inputLeft);
             raiseMeter (block.meters[5], m.inputRight);
         }
+        recordEffectValues (block);
 
         start += chunk;
         length -= chunk;

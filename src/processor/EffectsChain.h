@@ -88,6 +88,9 @@ private:
     void runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept;
     void applyStereo (juce::AudioBuffer<float>& buffer, int start, int length) const noexcept;
     void applyOrderFade (juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
+    // While the editor listens: the filter's three targets, and the 42 effect targets.
+    void recordFilterValues (const Block& block, const dsp::ZorelFilter::Controls& controls) noexcept;
+    void recordEffectValues (const Block& block) noexcept;
     void resetOrderFrom (const ParameterPointerCache& p) noexcept;
 };
 } // namespace zorel

@@ -39,7 +39,7 @@ ZorelAudioProcessor::ZorelAudioProcessor()
     engineBypassed = juce::SystemStats::getEnvironmentVariable ("ZOREL_BYPASS_ENGINE", "0") == "1";
     juce::Logger::writeToLog ("Processor constructed");
 
-    for (auto& slot : slots)
+    for (auto& slot : materialSlots)
         slot.displayName = "Drop sample";
 
     recordCurrentPreset ({}, createPresetFingerprint(), {});
@@ -98,38 +98,7 @@ void ZorelAudioProcessor::timerCallback()
     messageThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     synchroniseLinkedDelayTimes();
     synchroniseEqFrequencies();
-    engine.releaseRetiredMaterials();
-}
-
-void ZorelAudioProcessor::handleAsyncUpdate()
-{
-    std::vector<PreparedChange> ready;
-    {
-        const juce::ScopedLock lock (materialLock);
-        ready.swap (readyQueue);
-    }
-    for (auto& change : ready)
-        if (change.completion)
-            change.completion (change.error.isEmpty() ? PreparationResult::applied : PreparationResult::failed,
-                               change.error);
-}
-
-bool ZorelAudioProcessor::queuePreparedChange (PreparedChange change)
-{
-    {
-        const juce::ScopedLock lock (materialLock);
-        if (shuttingDown.load())
-            return false;
-        readyQueue.push_back (std::move (change));
-    }
-    triggerAsyncUpdate();
-    return true;
-}
-
-ZorelAudioProcessor::MaterialSlotState ZorelAudioProcessor::getSlot (int index) const
-{
-    const juce::ScopedLock lock (materialLock);
-    return slots[(size_t) juce::jlimit (0, numSlots - 1, index)];
+    cleanupRetiredMaterials();
 }
 } // namespace zorel
 

@@ -13,6 +13,7 @@
 #include "processor/EffectsChain.h"
 #include "processor/MaterialSlotState.h"
 #include "processor/ModulationModel.h"
+#include "processor/Nonblocking.h"
 #include "processor/OutputLimiter.h"
 #include "processor/ParameterPointerCache.h"
 
@@ -28,9 +29,19 @@ class ZorelAudioProcessor final : public juce::AudioProcessor,
 {
 public:
     using MaterialSlotState = zorel::MaterialSlotState;
+    using MaterialEditState = zorel::MaterialEditState;
+    using MaterialRequest = zorel::MaterialRequest;
     using PreparedChange = zorel::PreparedChange;
+    using PreparationResult = zorel::PreparationResult;
+    using MaterialViewSnapshot = zorel::MaterialViewSnapshot;
+    using LayerClipboardState = zorel::LayerClipboardState;
 
-    static constexpr int numSlots = 6;
+    static constexpr int numSlots = numMaterialSlots;
+    using SlotFlags = std::array<bool, numSlots>;
+
+    class MaterialUndoAction;
+    class PresetUndoAction;
+    struct PresetHistoryState;
 
     ZorelAudioProcessor();
     ~ZorelAudioProcessor() override;
@@ -38,7 +49,7 @@ public:
     const juce::String getName() const override { return JucePlugin_Name; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) ZOREL_NONBLOCKING override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override;
     void reset() override;
@@ -96,19 +107,67 @@ public:
     int getInstanceColourId() const;
     void setInstanceColourId (int colour);
 
+    //==============================================================================
+    // Material slots. Every operation holds materialLock for its whole run.
+    MaterialSlotState captureMaterialSlotState (int index) const;
+    juce::File getMaterialLibraryFile (int index) const;
+    MaterialViewSnapshot materialView (int index) const;
+    std::array<MaterialViewSnapshot, numSlots> materialViews() const;
+    // Re-points every slot and clipboard holding a material from oldFile at newFile.
+    void adoptMaterialSource (const juce::File& oldFile, const juce::File& newFile);
+    // The live state of what the shape marks, its parameters and routes only where
+    // the shape carries them: the exact inverse partner of the shape.
+    MaterialEditState captureMaterialEditState (const MaterialEditState& shape) const;
+    LayerMaterialParameters captureMaterialParameters (int layer) const;
+    void restoreMaterialEditState (const MaterialEditState& state, bool cancelPendingEdits);
+    // Everything a preset load replaces; the caller holds materialLock.
+    PresetHistoryState capturePresetHistoryState();
+    void restorePresetHistoryState (const PresetHistoryState& state, bool cancelPendingEdits);
+
+    // Hands the six slots to the engine's bank when anything changed; the caller
+    // holds materialLock. Never on the audio thread.
+    void publishMaterialBank();
+    // Message thread: frees the retired materials nothing else holds any more.
+    void cleanupRetiredMaterials();
+
+    // Gives each flagged slot a new generation and snapshots it into a request.
+    MaterialRequest reserveMaterialRequest (const SlotFlags& slots);
+    // No newer reservation or cancellation touched the request's slots, and the
+    // processor is not shutting down.
+    bool isMaterialRequestCurrent (const MaterialRequest& request) const;
+    // Makes every reserved request stale.
+    void cancelPendingMaterialEdits();
     // A preparation job hands its result over here; nothing is queued once the
     // processor has begun to shut down.
     bool queuePreparedChange (PreparedChange change);
 
+    // Prepares on the worker; the completion runs on the message thread after the
+    // commit, exactly once, unless the processor is destroyed first.
+    void enqueuePreparation (MaterialRequest request, std::function<PreparedChange()> prepare,
+                             std::function<void (PreparationResult, const juce::String&)> completion);
+    // Prepares on the worker while the caller waits, then commits on the calling
+    // thread; true when applied. Never on the worker itself.
+    bool runPreparation (MaterialRequest request, std::function<PreparedChange()> prepare, juce::String& message);
+    // Worker: decodes up to six files into consecutive slots from start.
+    PreparedChange prepareFiles (MaterialRequest request, const juce::Array<juce::File>& files, int start);
+    void loadMaterialFilesAsync (int start, const juce::Array<juce::File>& files,
+                                 std::function<void (PreparationResult, const juce::String&)> completion);
+    // Installs a prepared change unless it went stale; may write its error.
+    PreparationResult commitPreparedChange (PreparedChange& change);
+    std::uint64_t getMaterialRevision() const noexcept { return materialRevision.load(); }
+
+    // The history is only ever cleared on the message thread: elsewhere the clear
+    // waits as a pending flag, and no material or preset step moves meanwhile.
+    void clearUndoHistory();
+    void maintainUndoHistory();
+    juce::UndoManager& getUndoManager();
+
     // Runs the search on the worker; the caller fills wantedNames first and polls finished.
     void searchMissingMediaAsync (const juce::File& folder, std::shared_ptr<MissingMediaSearch> search);
-
-    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::ThreadPool& getWorkerPool() noexcept { return workerPool; }
     const ParameterPointerCache& getParameterPointers() const noexcept { return parameterPointers; }
     bool isEngineBypassed() const noexcept { return engineBypassed; }
-    MaterialSlotState getSlot (int index) const;
     bool isShuttingDown() const noexcept { return shuttingDown.load(); }
 
     // The tail the current settings imply at a tempo, in seconds.
@@ -125,6 +184,10 @@ public:
 
 private:
     void timerCallback() override;
+    void restoreLayerModulation (int layer, const juce::ValueTree& stored);
+    void commitMaterialEdit (PreparedChange& change);
+    PreparationResult commitUndoablePresetLoad (PreparedChange& change);
+    void replaceStateDirectly (PreparedChange& change);
     void handleAsyncUpdate() override;
     void cacheParameterPointers();
     void seedEqFrequencyCache();
@@ -177,17 +240,18 @@ private:
     std::shared_ptr<UpdateChecker> updateChecker;
 
     juce::File currentPresetFile;
-    juce::String cleanFingerprint, currentPresetName, pendingLoadWarning, pendingRecoveryMessage;
-    int instanceColourId = -1;
+    juce::String cleanFingerprint, currentPresetName, pendingLoadWarnings, pendingRecoveryNote;
 
     juce::CriticalSection materialLock;
-    std::array<MaterialSlotState, numSlots> slots;
-    std::array<std::uint32_t, numSlots> slotRevisions {};
+    std::array<MaterialSlotState, numSlots> materialSlots;
+    std::array<int, numSlots> slotRevisions {};
     std::optional<MaterialSlotState> materialClipboard;
+    std::optional<LayerClipboardState> layerClipboard;
     std::array<std::uint64_t, numSlots> slotGenerations {};
-    std::array<bool, numSlots> slotEditPending {};
-    std::vector<PreparedChange> readyQueue;
+    SlotFlags pendingMaterialEdits {};
+    std::vector<PreparedChange> readyChanges;
     bool pendingUndoClear = false;
+    int instanceColourId = -1;
     std::atomic<std::uint64_t> materialRevision { 0 };
     std::atomic<bool> shuttingDown { false };
 

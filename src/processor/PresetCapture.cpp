@@ -120,7 +120,7 @@ juce::ValueTree ZorelAudioProcessor::createPresetState()
 
     juce::ValueTree materials ("materials");
     for (int index = 0; index < numSlots; ++index)
-        materials.appendChild (capturedMaterialEntry (index, slots[(size_t) index]), nullptr);
+        materials.appendChild (capturedMaterialEntry (index, materialSlots[(size_t) index]), nullptr);
     tree.appendChild (materials, nullptr);
 
     juce::ValueTree document;

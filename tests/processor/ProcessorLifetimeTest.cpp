@@ -96,7 +96,7 @@ TEST (ProcessorLifetime, SlotsStartEmptyWithTheirDropName)
     ZorelAudioProcessor processor;
     for (int i = 0; i < ZorelAudioProcessor::numSlots; ++i)
     {
-        const auto slot = processor.getSlot (i);
+        const auto slot = processor.captureMaterialSlotState (i);
         EXPECT_EQ (slot.displayName, "Drop sample");
         EXPECT_FALSE (slot.loaded);
         EXPECT_EQ (slot.material, nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_events/juce_events.h>
 
 namespace juce
@@ -20,5 +22,21 @@ inline void pumpMessageLoop (int ms)
     while (juce::Time::getMillisecondCounterHiRes() < end)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+}
+
+// Runs the message loop until done() holds or the time is up; returns done()'s
+// last answer.
+inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
 }
 } // namespace zorel::test

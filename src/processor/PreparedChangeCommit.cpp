@@ -1,0 +1,88 @@
+#include "processor/MaterialUndoAction.h"
+
+namespace zorel
+{
+namespace
+{
+bool onMessageThread() { return juce::MessageManager::existsAndIsCurrentThread(); }
+} // namespace
+
+ZorelAudioProcessor::PreparationResult ZorelAudioProcessor::commitPreparedChange (PreparedChange& change)
+{
+    // Held for the whole commit, so no reservation on another thread can slip
+    // in between the currency test and the installation.
+    const juce::ScopedLock lock (materialLock);
+    const auto& request = change.request;
+    const bool current = isMaterialRequestCurrent (request);
+
+    // A slot no newer request reserved stops being pending, whatever the outcome.
+    for (size_t i = 0; i < (size_t) numSlots; ++i)
+        if (request.edit.affected[i] && request.generations[i] == slotGenerations[i])
+            pendingMaterialEdits[i] = false;
+    materialRevision.fetch_add (1);
+
+    if (! current)
+        return PreparationResult::superseded;
+    if (change.error.isNotEmpty())
+        return PreparationResult::failed;
+    if (! request.isPresetLoad())
+    {
+        commitMaterialEdit (change);
+        return PreparationResult::applied;
+    }
+    if (request.recordInHistory && onMessageThread())
+        return commitUndoablePresetLoad (change);
+    replaceStateDirectly (change);
+    return PreparationResult::applied;
+}
+
+void ZorelAudioProcessor::commitMaterialEdit (PreparedChange& change)
+{
+    const bool messageThread = onMessageThread();
+    if (messageThread && pendingUndoClear)
+        clearUndoHistory();
+
+    const auto& request = change.request;
+    const auto before = captureMaterialEditState (request.edit);
+    auto after = request.edit;
+    after.playbackStates = before.playbackStates;
+
+    bool soloInForce = false;
+    for (const auto& slot : materialSlots)
+        soloInForce = soloInForce || (slot.isOccupied() && slot.playbackState == domain::MaterialPlaybackState::solo);
+
+    for (size_t i = 0; i < (size_t) numSlots; ++i)
+    {
+        if (! after.affected[i])
+            continue;
+        auto& slot = after.slots[i];
+        // New material in an empty layer joins the current solo situation.
+        if (! before.slots[i].isOccupied() && slot.material != nullptr)
+            slot.playbackState = soloInForce ? domain::MaterialPlaybackState::silencedBySolo
+                                             : domain::MaterialPlaybackState::active;
+        after.playbackStates[i] = slot.playbackState;
+        // Emptying the solo layer ends the solo for everyone it silenced.
+        if (slot.material == nullptr && before.playbackStates[i] == domain::MaterialPlaybackState::solo)
+            for (auto& state : after.playbackStates)
+                if (state == domain::MaterialPlaybackState::silencedBySolo)
+                    state = domain::MaterialPlaybackState::active;
+    }
+
+    if (! messageThread)
+    {
+        restoreMaterialEditState (after, false);
+        clearUndoHistory();
+        return;
+    }
+
+    parameters.copyState();
+    if (request.beginNewTransaction)
+        undoManager.beginNewTransaction (request.transactionName);
+    const bool performed = undoManager.perform (new MaterialUndoAction (*this, before, std::move (after)));
+    if (performed && request.transactionName.isNotEmpty())
+        undoManager.setCurrentTransactionName (request.transactionName);
+    // A later parameter gesture becomes a step of its own.
+    parameters.copyState();
+    undoManager.beginNewTransaction();
+}
+} // namespace zorel
