@@ -105,11 +105,7 @@ juce::ValueTree ZorelAudioProcessor::createPresetState()
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        if (pendingUndoClear)
-        {
-            pendingUndoClear = false;
-            undoManager.clearUndoHistory();
-        }
+        maintainUndoHistory();
         parameters.copyState();
     }
 
