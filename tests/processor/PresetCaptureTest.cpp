@@ -150,6 +150,8 @@ TEST (PresetCapture, ALiveSlotBeyondTheLimitsStillSavesAndRestores)
     test::CapturingLogger log;
     copy.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FALSE (log.containsStartingWith ("Host state restore failed")) << log.lines().joinIntoString ("\n");
+    EXPECT_EQ (copy.captureMaterialSlotState (2).markers, writableMarkers (overfullMarkers()));
+    EXPECT_EQ (copy.createPresetFingerprint(), processor.createPresetFingerprint());
 }
 
 TEST (PresetCapture, RecordingThePresetNamesIt)
