@@ -20,6 +20,7 @@
 namespace zorel
 {
 class UpdateChecker;
+class LayerEditingController;
 struct MissingMediaSearch;
 
 class ZorelAudioProcessor final : public juce::AudioProcessor,
@@ -144,6 +145,8 @@ public:
     bool isMaterialRequestCurrent (const MaterialRequest& request) const;
     // Makes every reserved request stale.
     void cancelPendingMaterialEdits();
+    // Makes stale only the reserved requests that touch a flagged slot.
+    void cancelPendingMaterialEdits (const SlotFlags& slots);
     // A preparation job hands its result over here; nothing is queued once the
     // processor has begun to shut down.
     bool queuePreparedChange (PreparedChange change);
@@ -190,9 +193,14 @@ public:
     std::atomic<std::uint64_t> parameterChangeCounter { 0 };
 
 private:
+    friend class LayerEditingController;
+
     void timerCallback() override;
     void restoreLayerModulation (int layer, const juce::ValueTree& stored);
     void commitMaterialEdit (PreparedChange& change);
+    // Message thread, under materialLock: one named undo step from before to after.
+    bool performMaterialUndoStep (const juce::String& name, bool beginNewTransaction, MaterialEditState before,
+                                  MaterialEditState after);
     PreparationResult commitUndoablePresetLoad (PreparedChange& change);
     void replaceStateDirectly (PreparedChange& change);
     void handleAsyncUpdate() override;
