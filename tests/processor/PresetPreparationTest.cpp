@@ -181,6 +181,7 @@ TEST_F (PreparationFixture, ANewerLoadSupersedesOneInPreparation)
     EXPECT_EQ (processor->getCurrentPreset().file, second);
     EXPECT_EQ (processor->captureMaterialSlotState (0).material, nullptr);
 }
+
 TEST_F (PreparationFixture, HostChildrenCountOnlyForAHostStateWithoutFile)
 {
     const std::string children = R"(<instanceAppearance version="1" colourId="4"/>)"
