@@ -20,6 +20,7 @@
 namespace zorel
 {
 class UpdateChecker;
+class LayerEditingController;
 struct MissingMediaSearch;
 
 class ZorelAudioProcessor final : public juce::AudioProcessor,
@@ -75,6 +76,13 @@ public:
     // Applies a preset or host state synchronously: the preparation runs on the
     // worker while the caller waits, then the result is committed at once.
     bool applyPresetState (const juce::ValueTree& state, const juce::File& sourceFile, juce::String& error, bool unused);
+    // Validates a preset or host state and decodes its materials into the request's
+    // slots; missing media become warnings, never failures. Worker thread (or the
+    // message thread for a tree without materials); stops once the request is stale.
+    PreparedChange preparePreset (MaterialRequest request, const juce::ValueTree& state, const juce::File& presetFile);
+    // Message thread: loads a preset file as one undo step; the completion gets the
+    // commit's result and its error or warning text.
+    void loadPresetFileAsync (const juce::File& file, std::function<void (PreparationResult, const juce::String&)> completion);
 
     // The current sound as the canonical preset state tree; any thread. Never
     // invalid for the live state.
@@ -137,6 +145,8 @@ public:
     bool isMaterialRequestCurrent (const MaterialRequest& request) const;
     // Makes every reserved request stale.
     void cancelPendingMaterialEdits();
+    // Makes stale only the reserved requests that touch a flagged slot.
+    void cancelPendingMaterialEdits (const SlotFlags& slots);
     // A preparation job hands its result over here; nothing is queued once the
     // processor has begun to shut down.
     bool queuePreparedChange (PreparedChange change);
@@ -183,9 +193,14 @@ public:
     std::atomic<std::uint64_t> parameterChangeCounter { 0 };
 
 private:
+    friend class LayerEditingController;
+
     void timerCallback() override;
     void restoreLayerModulation (int layer, const juce::ValueTree& stored);
     void commitMaterialEdit (PreparedChange& change);
+    // Message thread, under materialLock: one named undo step from before to after.
+    bool performMaterialUndoStep (const juce::String& name, bool beginNewTransaction, MaterialEditState before,
+                                  MaterialEditState after);
     PreparationResult commitUndoablePresetLoad (PreparedChange& change);
     void replaceStateDirectly (PreparedChange& change);
     void handleAsyncUpdate() override;

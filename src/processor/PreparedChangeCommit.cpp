@@ -56,8 +56,13 @@ void ZorelAudioProcessor::commitMaterialEdit (PreparedChange& change)
         if (! after.affected[i])
             continue;
         auto& slot = after.slots[i];
-        // New material in an empty layer joins the current solo situation.
-        if (! before.slots[i].isOccupied() && slot.material != nullptr)
+        // A layer that keeps playing takes its state as it is now, not as it was
+        // when the edit was reserved: a solo switched on another layer meanwhile
+        // has silenced it. New material in an empty layer joins the current solo
+        // situation.
+        if (before.slots[i].isOccupied() && slot.isOccupied())
+            slot.playbackState = before.playbackStates[i];
+        else if (slot.material != nullptr)
             slot.playbackState = soloInForce ? domain::MaterialPlaybackState::silencedBySolo
                                              : domain::MaterialPlaybackState::active;
         after.playbackStates[i] = slot.playbackState;
@@ -74,15 +79,25 @@ void ZorelAudioProcessor::commitMaterialEdit (PreparedChange& change)
         clearUndoHistory();
         return;
     }
+    performMaterialUndoStep (request.transactionName, request.beginNewTransaction, before, std::move (after));
+}
+
+bool ZorelAudioProcessor::performMaterialUndoStep (const juce::String& name, bool beginNewTransaction,
+                                                   MaterialEditState before, MaterialEditState after)
+{
+    const juce::ScopedLock lock (materialLock);
+    if (pendingUndoClear)
+        clearUndoHistory();
 
     parameters.copyState();
-    if (request.beginNewTransaction)
-        undoManager.beginNewTransaction (request.transactionName);
-    const bool performed = undoManager.perform (new MaterialUndoAction (*this, before, std::move (after)));
-    if (performed && request.transactionName.isNotEmpty())
-        undoManager.setCurrentTransactionName (request.transactionName);
+    if (beginNewTransaction)
+        undoManager.beginNewTransaction (name);
+    const bool performed = undoManager.perform (new MaterialUndoAction (*this, std::move (before), std::move (after)));
+    if (performed && name.isNotEmpty())
+        undoManager.setCurrentTransactionName (name);
     // A later parameter gesture becomes a step of its own.
     parameters.copyState();
     undoManager.beginNewTransaction();
+    return performed;
 }
 } // namespace zorel
