@@ -174,6 +174,17 @@ public:
 
     // Runs the search on the worker; the caller fills wantedNames first and polls finished.
     void searchMissingMediaAsync (const juce::File& folder, std::shared_ptr<MissingMediaSearch> search);
+    // The stop check of a search that begins now: true on shutdown, when other
+    // work waits for the worker, or once any slot has been reserved since.
+    std::function<bool()> missingMediaSearchStopCheck();
+    // Message thread: prepares the chosen files into the slots that miss their
+    // media as one undo step; with copyIntoLibrary the files are imported into the
+    // library and the current preset file is repaired to name them. onDone runs
+    // once, on the message thread.
+    void relocateMissingMaterialsAsync (std::vector<std::pair<int, juce::File>> relocations, bool copyIntoLibrary,
+                                        std::function<void (PreparationResult, const juce::String&)> onDone);
+    // The note a relocation left for the editor, taken and cleared.
+    juce::String takePendingRecoveryNote();
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::ThreadPool& getWorkerPool() noexcept { return workerPool; }
     const ParameterPointerCache& getParameterPointers() const noexcept { return parameterPointers; }
@@ -212,7 +223,6 @@ private:
     void applyOutputStage (juce::AudioBuffer<float>& buffer, int numSamples, bool metering) noexcept;
     void updateTail (int numSamples, double tempo) noexcept;
     double readHostTempo() noexcept;
-    std::function<bool()> missingMediaSearchStopCheck();
 
     // Parameter linking: the record below follows every change at once, on any
     // thread, and is what the audio path reads; the parameters themselves are only

@@ -1,13 +1,17 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <utility>
+#include <vector>
+
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace zorel
 {
 class ZorelAudioProcessor;
 
 // The preset-file work of one instance that is not preparation: the start-up
-// preset and saving the current sound as a preset file. Message thread.
+// preset, saving the current sound as a preset file and repairing a preset's
+// media references after a recovery. Message thread.
 class PresetManager
 {
 public:
@@ -22,6 +26,15 @@ public:
     // written: the message then lists media that could not be stored, or is empty.
     // False when nothing was written, with the reason in the message.
     bool savePreset (const juce::File& file, juce::String& message);
+
+    // Rewrites the media references of the preset file for the recovered files,
+    // provided the file still names what the sound had when the recovery began
+    // (stateAtStart); then records it again as the current preset. On failure one
+    // sentence in message and the file as it was; on success the message is empty.
+    static void repairMediaReferences (ZorelAudioProcessor& processor, const juce::File& presetFile,
+                                       const juce::ValueTree& stateAtStart,
+                                       const std::vector<std::pair<int, juce::File>>& relocations,
+                                       juce::String& message);
 
 private:
     ZorelAudioProcessor& processor;

@@ -86,4 +86,23 @@ TEST (MissingMediaSearchJob, GivesWayToWorkQueuedBehindIt)
     EXPECT_FALSE (search->completed);
     EXPECT_TRUE (search->candidates[1].isEmpty());
 }
+
+// A reservation made after the search began is a load or restore about to be
+// queued behind it; a search begun after it has nothing to give way to.
+TEST (MissingMediaSearchJob, GivesWayToAnySlotReservedAfterItBegan)
+{
+    ZorelAudioProcessor processor;
+    const auto earlier = processor.missingMediaSearchStopCheck();
+    EXPECT_FALSE (earlier());
+
+    ZorelAudioProcessor::SlotFlags flags {};
+    flags[4] = true;
+    processor.reserveMaterialRequest (flags);
+    EXPECT_TRUE (earlier());
+    EXPECT_FALSE (processor.missingMediaSearchStopCheck()());
+
+    const auto beforeCancel = processor.missingMediaSearchStopCheck();
+    processor.cancelPendingMaterialEdits();
+    EXPECT_TRUE (beforeCancel());
+}
 } // namespace
