@@ -63,6 +63,9 @@ TEST (FactoryContent, EveryPresetLoadsAsOneStepWithoutWarningsAndPlays)
         EXPECT_EQ (outcome->first, PreparationResult::applied);
         EXPECT_EQ (outcome->second, juce::String()) << "every material of the preset decodes";
         EXPECT_EQ (rig->getUndoManager().getUndoDescription(), "Load Preset " + file.getFileNameWithoutExtension());
+        // Not read as a preset from before the filter and compressor models existed.
+        EXPECT_EQ (rig->getParameterTree().getRawParameterValue ("fx_filter_model")->load(), 0.0f);
+        EXPECT_EQ (rig->getParameterTree().getRawParameterValue ("fx_compressor_auto_gain")->load(), 1.0f);
 
         rig.render (4096, { { 0, juce::MidiMessage::allNotesOff (1) } });
         const auto out = rig.render (48000, middleC);
