@@ -76,6 +76,13 @@ public:
     // Applies a preset or host state synchronously: the preparation runs on the
     // worker while the caller waits, then the result is committed at once.
     bool applyPresetState (const juce::ValueTree& state, const juce::File& sourceFile, juce::String& error, bool unused);
+    // Validates a preset or host state and decodes its materials into the request's
+    // slots; missing media become warnings, never failures. Worker thread (or the
+    // message thread for a tree without materials); stops once the request is stale.
+    PreparedChange preparePreset (MaterialRequest request, const juce::ValueTree& state, const juce::File& presetFile);
+    // Message thread: loads a preset file as one undo step; the completion gets the
+    // commit's result and its error or warning text.
+    void loadPresetFileAsync (const juce::File& file, std::function<void (PreparationResult, const juce::String&)> completion);
 
     // The current sound as the canonical preset state tree; any thread. Never
     // invalid for the live state.

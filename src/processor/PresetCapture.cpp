@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <atomic>
 #include <mutex>
-#include <type_traits>
 
 #include "params/ParameterIds.h"
 #include "processor/ContentLibrary.h"
@@ -37,27 +35,11 @@ void replaceNonFiniteValues (juce::ValueTree& root, const juce::Array<juce::Audi
                                        nullptr);
 }
 
-// The band cache may be plain or atomic floats; either is read without a lock.
-template <typename Band>
-float bandValue (const Band& value)
+void writeEqBands (juce::ValueTree& root, const std::array<float, 3>& ordered)
 {
-    if constexpr (std::is_same_v<Band, float>)
-        return value;
-    else
-        return value.load (std::memory_order_relaxed);
-}
-
-template <typename Bands>
-void writeOrderedEqBands (juce::ValueTree& root, const Bands& cache)
-{
-    const float bands[] = { bandValue (cache[0]), bandValue (cache[1]), bandValue (cache[2]) };
-    const float mid = bands[1] < 20.0f ? 20.0f : std::min (bands[1], 20000.0f);
-    const float low = bands[0] < 20.0f ? 20.0f : std::min (bands[0], mid);
-    const float high = bands[2] < mid ? mid : std::min (bands[2], 20000.0f);
-    const float ordered[] = { low, mid, high };
     for (int i = 0; i < 3; ++i)
         if (auto child = root.getChildWithProperty ("id", params::fxEqFrequency (i)); child.isValid())
-            child.setProperty ("value", static_cast<double> (ordered[i]), nullptr);
+            child.setProperty ("value", static_cast<double> (ordered[(size_t) i]), nullptr);
 }
 
 void removeMarkers (juce::ValueTree& root)
@@ -123,17 +105,13 @@ juce::ValueTree ZorelAudioProcessor::createPresetState()
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        if (pendingUndoClear)
-        {
-            pendingUndoClear = false;
-            undoManager.clearUndoHistory();
-        }
+        maintainUndoHistory();
         parameters.copyState();
     }
 
     auto tree = parameterSnapshot (parameters, getParameters());
     replaceNonFiniteValues (tree, getParameters());
-    writeOrderedEqBands (tree, eqFrequencyCache);
+    writeEqBands (tree, orderedEqFrequencies());
     tree.setProperty ("version", presetStateVersion, nullptr);
 
     juce::ValueTree materials ("materials");

@@ -1,8 +1,12 @@
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "processor/ModulationTargetList.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetFile.h"
 #include "processor/PresetState.h"
@@ -294,6 +298,48 @@ TEST (HostState, PresentationNeedsAReadableFingerprint)
         EXPECT_EQ (preset.name, "INIT MATERIAL STUDY");
         EXPECT_EQ (preset.cleanFingerprint, source.createPresetFingerprint());
         EXPECT_FALSE (processor.isCurrentPresetModified());
+    }
+}
+
+TEST (HostState, SavesOnAHostThreadWhileTheSoundIsEdited)
+{
+    ZorelAudioProcessor processor;
+    const auto target = findModulationTarget ("zoruvezi_density");
+    ASSERT_TRUE (target.has_value());
+    const ModulationAssignment assignment { domain::ModulatorId::module1, *target };
+
+    std::atomic<bool> done { false };
+    std::vector<juce::MemoryBlock> blocks;
+    std::thread host ([&]
+                      {
+                          while (! done.load() || blocks.size() < 5)
+                          {
+                              juce::MemoryBlock block;
+                              processor.getStateInformation (block);
+                              blocks.push_back (std::move (block));
+                          }
+                      });
+    for (int i = 0; i < 40; ++i)
+    {
+        setPlain (processor, "zoruvezi_density", (float) (i % 10) / 10.0f);
+        if (i % 2 == 0)
+            processor.getModulationModel().add (assignment);
+        else
+            processor.getModulationModel().remove (assignment);
+        processor.recordCurrentPreset ({}, processor.createPresetFingerprint(), "Edit " + juce::String (i));
+    }
+    done = true;
+    host.join();
+
+    // Every block is a whole state that restores.
+    for (const auto& block : blocks)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+        juce::String error;
+        EXPECT_TRUE (processor.canonicalPresetState (juce::ValueTree::fromXml (*xml), error).isValid()) << error;
+        EXPECT_TRUE (xml->getChildByName ("presetPresentation")->getStringAttribute ("name").startsWith ("Edit ")
+                     || xml->getChildByName ("presetPresentation")->getStringAttribute ("name") == "INIT MATERIAL STUDY");
     }
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "processor/PreparedMaterial.h"
 #include "processor/PresetCapture.h"
 #include "processor/PresetState.h"
+#include "support/TestSupport.h"
 
 namespace zorel
 {
@@ -120,6 +121,37 @@ TEST (PresetCapture, LiveMarkersBeyondTheStoredLimitsAreStillWritten)
     const auto canonical = processor.canonicalPresetState (tree, error);
     ASSERT_TRUE (canonical.isValid()) << error;
     EXPECT_EQ (canonical.getChildWithName ("materials").getChild (0).getChildWithName ("markers").getNumChildren(), 1024);
+}
+
+TEST (PresetCapture, ALiveSlotBeyondTheLimitsStillSavesAndRestores)
+{
+    ZorelAudioProcessor processor;
+    ZorelAudioProcessor::SlotFlags flags {};
+    flags[2] = true;
+    auto request = processor.reserveMaterialRequest (flags);
+    auto& record = request.edit.slots[2];
+    record.material = std::make_shared<PreparedMaterial>();
+    record.source = std::make_shared<juce::File> (juce::File ("/x/long.wav"));
+    record.displayName = "long.wav";
+    record.loaded = true;
+    record.markers = overfullMarkers();
+    processor.restoreMaterialEditState (request.edit, false);
+
+    const auto state = processor.createPresetState();
+    ASSERT_TRUE (state.isValid());
+    const auto markers = state.getChildWithName ("materials").getChild (2).getChildWithName ("markers");
+    EXPECT_EQ (markers.getNumChildren(), 1024);
+    EXPECT_TRUE (processor.createPresetFingerprint().isNotEmpty());
+
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    ASSERT_GT (block.getSize(), 9u);
+    ZorelAudioProcessor copy;
+    test::CapturingLogger log;
+    copy.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (log.containsStartingWith ("Host state restore failed")) << log.lines().joinIntoString ("\n");
+    EXPECT_EQ (copy.captureMaterialSlotState (2).markers, writableMarkers (overfullMarkers()));
+    EXPECT_EQ (copy.createPresetFingerprint(), processor.createPresetFingerprint());
 }
 
 TEST (PresetCapture, RecordingThePresetNamesIt)

@@ -170,6 +170,25 @@ TEST (PresetStateTree, FingerprintFollowsTheSoundExactly)
     EXPECT_TRUE (processor.isCurrentPresetModified());
 }
 
+TEST (PresetStateTree, CaptureWritesTheEqBandsInOrder)
+{
+    // Bands set out of order are saved as the sound plays them.
+    ZorelAudioProcessor processor;
+    const std::pair<const char*, float> writes[] = { { "fx_eq_1_frequency", 5000.0f }, { "fx_eq_3_frequency", 500.0f } };
+    for (const auto& [id, plain] : writes)
+    {
+        auto* parameter = processor.getParameterTree().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
+
+    const auto state = processor.createPresetState();
+    for (int band = 0; band < 3; ++band)
+        EXPECT_NEAR ((double) state.getChildWithProperty ("id", "fx_eq_" + juce::String (band + 1) + "_frequency")
+                         .getProperty ("value"),
+                     1000.0, 0.001)
+            << band;
+}
+
 TEST (PresetFile, WritesTheFileFormThroughATemporaryFile)
 {
     test::TempFolder folder;
