@@ -9,11 +9,6 @@ namespace zorel
 {
 namespace
 {
-bool isAbsolutePathText (const juce::String& text)
-{
-    return text.startsWithChar ('/') || text.startsWithChar ('~');
-}
-
 int colourOf (const juce::ValueTree& appearance)
 {
     if (static_cast<int> (appearance.getProperty ("version", -1)) != 1)
@@ -31,7 +26,7 @@ juce::File presentedFile (const juce::ValueTree& presentation)
         return fromKey;
 
     const auto path = presentation.getProperty ("file").toString();
-    if (isAbsolutePathText (path))
+    if (isStoredAbsolutePath (path))
         if (const juce::File stored (path); isExistingPresetFile (stored))
             return stored;
     return {};

@@ -128,21 +128,24 @@ juce::ValueTree ZorelAudioProcessor::createPresetState()
 
     // The host and the editor must always get a state to save: should the live
     // sound still hold something the validator refuses, the part it names is
-    // given up (markers, then the modulation document) and the loss is logged.
+    // given up and the loss is logged.
     juce::String error;
     auto canonical = canonicalPresetState (tree, error);
-    if (canonical.isValid())
-        return canonical;
-
-    juce::Logger::writeToLog ("Preset state capture dropped the markers: " + error);
-    removeMarkers (tree);
-    canonical = canonicalPresetState (tree, error);
-    if (canonical.isValid())
-        return canonical;
-
-    juce::Logger::writeToLog ("Preset state capture dropped the modulation: " + error);
-    tree.removeChild (tree.getChildWithName ("modulation"), nullptr);
-    return canonicalPresetState (tree, error);
+    for (int attempt = 0; ! canonical.isValid() && attempt < 2; ++attempt)
+    {
+        if (error == "Invalid material markers.")
+        {
+            juce::Logger::writeToLog ("Preset state capture left out the markers: " + error);
+            removeMarkers (tree);
+        }
+        else
+        {
+            juce::Logger::writeToLog ("Preset state capture left out the modulation: " + error);
+            tree.removeChild (tree.getChildWithName ("modulation"), nullptr);
+        }
+        canonical = canonicalPresetState (tree, error);
+    }
+    return canonical;
 }
 
 juce::String ZorelAudioProcessor::createPresetFingerprint()

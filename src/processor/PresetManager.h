@@ -10,7 +10,8 @@ namespace zorel
 class ZorelAudioProcessor;
 
 // The preset-file work of one instance that is not preparation: the start-up
-// preset and saving the current sound as a preset file. Message thread.
+// preset, saving the current sound as a preset file and repairing a preset's
+// media references after a recovery. Message thread.
 class PresetManager
 {
 public:

@@ -12,11 +12,6 @@ namespace zorel
 {
 namespace
 {
-bool isAbsolutePathText (const juce::String& text)
-{
-    return text.startsWithChar ('/') || text.startsWithChar ('~');
-}
-
 // The library file when it is an audio file there, else the stored absolute path,
 // existing or not; a relative path names nothing.
 juce::File materialSource (const juce::ValueTree& entry)
@@ -25,7 +20,7 @@ juce::File materialSource (const juce::ValueTree& entry)
     if (fromKey.existsAsFile() && hasMaterialFileExtension (fromKey))
         return fromKey;
     const auto path = entry.getProperty ("path").toString();
-    return isAbsolutePathText (path) ? juce::File (path) : juce::File();
+    return isStoredAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
 void appendWarning (juce::String& warnings, int index, const MaterialSlotState& slot, const juce::String& reason)

@@ -19,7 +19,7 @@ juce::File savedSource (const juce::ValueTree& entry)
     if (fromKey.existsAsFile())
         return fromKey;
     const auto path = entry.getProperty ("path").toString();
-    if (path.startsWithChar ('/') || path.startsWithChar ('~'))
+    if (isStoredAbsolutePath (path))
         return juce::File (path);
     return {};
 }

@@ -39,6 +39,13 @@ bool readNumber (const juce::var& value, double& result);
 // Whether a marker state is the default one, which a slot stores no "markers" for.
 bool isDefaultMarkerState (const domain::MaterialMarkerState& state);
 
+// Whether a stored path is absolute: it begins with "/" or "~". Any other stored
+// path names nothing.
+inline bool isStoredAbsolutePath (const juce::String& path)
+{
+    return path.startsWithChar ('/') || path.startsWithChar ('~');
+}
+
 // The text preset files and fingerprints use: the framework's default XML format
 // (UTF-8 declaration, two-space indentation, attributes wrapped at 60 columns,
 // "\r\n" line ends). Empty for an invalid tree.

@@ -181,5 +181,27 @@ TEST_F (PreparationFixture, ANewerLoadSupersedesOneInPreparation)
     EXPECT_EQ (processor->getCurrentPreset().file, second);
     EXPECT_EQ (processor->captureMaterialSlotState (0).material, nullptr);
 }
+
+TEST_F (PreparationFixture, HostChildrenCountOnlyForAHostStateWithoutFile)
+{
+    const std::string children = R"(<instanceAppearance version="1" colourId="4"/>)"
+                                 R"(<presetPresentation version="1" file="" libraryKey="" name="Stored" cleanFingerprint="&lt;PARAMETERS version=&quot;19&quot;/&gt;"/>)";
+    const auto withChildren = [&] (const std::string& kind)
+    { return R"(<PARAMETERS version="19" kind=")" + kind + R"(">)" + children + "</PARAMETERS>"; };
+
+    const auto host = prepare (withChildren ("host-state"));
+    EXPECT_EQ (host.request.instanceColourId, std::optional<int> (4));
+    ASSERT_TRUE (host.request.presentation.has_value());
+    EXPECT_EQ (host.request.presentation->name, "Stored");
+
+    const auto withFile = prepare (withChildren ("host-state"), folder / "Some.zrpreset");
+    EXPECT_FALSE (withFile.request.instanceColourId.has_value());
+    EXPECT_FALSE (withFile.request.presentation.has_value());
+    EXPECT_EQ (withFile.request.presetFile, folder / "Some.zrpreset");
+
+    const auto presetKind = prepare (withChildren ("zorel-preset"));
+    EXPECT_FALSE (presetKind.request.instanceColourId.has_value());
+    EXPECT_FALSE (presetKind.request.presentation.has_value());
+}
 } // namespace
 } // namespace zorel

@@ -56,12 +56,19 @@ std::unique_ptr<juce::XmlElement> makeDocument (const PresetRecipe& recipe)
     root->setAttribute ("kind", "zorel-preset");
     root->setAttribute ("name", recipe.name);
 
-    for (const auto& s : recipe.settings)
+    const auto addParameter = [&root] (const Setting& s)
     {
         auto* param = root->createNewChildElement ("PARAM");
         param->setAttribute ("id", s.id);
         param->setAttribute ("value", s.value);
-    }
+    };
+    // A preset without these is read as one from before they existed, whose
+    // filter and compressor sounded different; stating them keeps today's sound.
+    for (const auto& s : { Setting { "fx_filter_model", 0 }, Setting { "fx_compressor_model", 0 },
+                           Setting { "fx_compressor_auto_gain", 1 } })
+        addParameter (s);
+    for (const auto& s : recipe.settings)
+        addParameter (s);
 
     auto* materials = root->createNewChildElement ("materials");
     for (int index = 0; index < 6; ++index)

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "processor/ProcessorRig.h"
+#include "support/MessageLoop.h"
+#include "support/TestSupport.h"
+
+// The factory content the bundle carries, made by the project's own generator,
+// loaded the way a fresh install meets it.
+namespace zorel::test
+{
+namespace
+{
+juce::File writeFactoryInto (const juce::File& libraryRoot)
+{
+    const auto factory = libraryRoot.getChildFile ("Factory");
+    juce::ChildProcess generator;
+    EXPECT_TRUE (generator.start (juce::StringArray { ZOREL_FACTORY_EXECUTABLE, factory.getFullPathName() }));
+    generator.waitForProcessToFinish (60000);
+    EXPECT_EQ (generator.getExitCode(), 0u) << generator.readAllProcessOutput();
+    return factory;
+}
+
+juce::Array<juce::File> factoryPresets (const juce::File& factory)
+{
+    auto files = factory.findChildFiles (juce::File::findFiles, true, "*.zrpreset");
+    files.sort();
+    return files;
+}
+
+const std::vector<TimedMessage> middleC { { 0, juce::MidiMessage::noteOn (1, 60, 0.8f) } };
+} // namespace
+
+TEST (FactoryContent, TheFirstPresetLoadsAtConstructionAndPlays)
+{
+    TempFolder library;
+    ScopedEnv root ("ZOREL_LIBRARY_ROOT", library.folder.getFullPathName().toRawUTF8());
+    writeFactoryInto (library.folder);
+
+    CapturingLogger log;
+    ProcessorRig rig;
+    EXPECT_EQ (log.count ("Loaded startup preset: Bell Cloud.zrpreset"), 1) << log.lines().joinIntoString ("\n");
+    EXPECT_EQ (rig->getCurrentPresetName(), "Bell Cloud");
+
+    const auto out = rig.render (48000, middleC);
+    EXPECT_GT (peakOf (out, 0, out.getNumSamples()), 0.01f) << "a held note plays the factory material";
+}
+
+TEST (FactoryContent, EveryPresetLoadsAsOneStepWithoutWarningsAndPlays)
+{
+    TempFolder library;
+    ScopedEnv root ("ZOREL_LIBRARY_ROOT", library.folder.getFullPathName().toRawUTF8());
+    const auto presets = factoryPresets (writeFactoryInto (library.folder));
+    ASSERT_FALSE (presets.isEmpty());
+
+    ProcessorRig rig;
+    for (const auto& file : presets)
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        rig->getUndoManager().clearUndoHistory();
+        std::optional<std::pair<PreparationResult, juce::String>> outcome;
+        rig->loadPresetFileAsync (file, [&] (PreparationResult result, const juce::String& message) { outcome = { result, message }; });
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return outcome.has_value(); }));
+        EXPECT_EQ (outcome->first, PreparationResult::applied);
+        EXPECT_EQ (outcome->second, juce::String()) << "every material of the preset decodes";
+        EXPECT_EQ (rig->getUndoManager().getUndoDescription(), "Load Preset " + file.getFileNameWithoutExtension());
+        // Not read as a preset from before the filter and compressor models existed.
+        EXPECT_EQ (rig->getParameterTree().getRawParameterValue ("fx_filter_model")->load(), 0.0f);
+        EXPECT_EQ (rig->getParameterTree().getRawParameterValue ("fx_compressor_auto_gain")->load(), 1.0f);
+
+        rig.render (4096, { { 0, juce::MidiMessage::allNotesOff (1) } });
+        const auto out = rig.render (48000, middleC);
+        EXPECT_GT (peakOf (out, 0, out.getNumSamples()), 0.01f);
+    }
+}
+} // namespace zorel::test

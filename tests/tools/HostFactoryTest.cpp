@@ -1,0 +1,104 @@
+#include "ToolRunner.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_dsp/juce_dsp.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// A freshly built bundle carries its factory content: its first preset plays at
+// once, and a host project restores the sound it saved.
+using namespace zorel_render_test;
+
+namespace
+{
+juce::AudioBuffer<float> readAudio (const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
+    juce::AudioBuffer<float> audio;
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << file.getFullPathName() << " is not a readable WAV file";
+        return audio;
+    }
+    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+// The frequency of the strongest component of the left channel.
+double dominantFrequency (const juce::AudioBuffer<float>& audio, double rate)
+{
+    constexpr int order = 15, size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> data (2 * size, 0.0f);
+    for (int i = 0; i < size && i < audio.getNumSamples(); ++i)
+        data[(size_t) i] = audio.getSample (0, i) * (0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (size - 1)));
+    fft.performFrequencyOnlyForwardTransform (data.data());
+    int peak = 1;
+    for (int i = 2; i < size / 2; ++i)
+        if (data[(size_t) i] > data[(size_t) peak])
+            peak = i;
+    return peak * rate / size;
+}
+
+const juce::StringArray noteAndLength { "--note", "60:100:0:1", "--seconds", "1", "--rate", "48000" };
+} // namespace
+
+TEST (HostFactory, AFreshBundlePlaysItsStartupPresetForANote)
+{
+    ScratchFolder scratch;
+    auto arguments = noteAndLength;
+    arguments.addArray ({ "--out", scratch.path ("note.wav") });
+    const auto run = runTool (arguments);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_FALSE (run.reportedProblems()) << run.err;
+    EXPECT_TRUE (run.err.contains ("non-finite 0")) << run.err;
+
+    const auto audio = readAudio (scratch.file ("note.wav"));
+    EXPECT_GT (audio.getMagnitude (0, audio.getNumSamples()), 0.05f) << "the factory material sounds";
+}
+
+TEST (HostFactory, ARestoredProjectHasTheSavedValuesAndSound)
+{
+    ScratchFolder scratch;
+    const auto state = scratch.path ("project.bin");
+    // Seven semitones up on the first layer: a change the restore must carry.
+    const juce::StringArray change { "--set-normalised", "material_1_tune=" + juce::String ((7.0 + 24.0) / 48.0, 6) };
+
+    auto first = noteAndLength;
+    first.addArray (change);
+    first.addArray ({ "--save-state", state, "--out", scratch.path ("saved.wav") });
+    const auto saved = runTool (first);
+    ASSERT_EQ (saved.exitCode, 0) << saved.err;
+    EXPECT_FALSE (saved.reportedProblems()) << saved.err;
+
+    auto second = noteAndLength;
+    second.addArray ({ "--load-state", state, "--out", scratch.path ("restored.wav") });
+    const auto restored = runTool (second);
+    ASSERT_EQ (restored.exitCode, 0) << restored.err;
+    EXPECT_FALSE (restored.reportedProblems()) << restored.err;
+
+    auto listChanged = change;
+    listChanged.add ("--list-params");
+    const auto expectedList = parseParameterList (runTool (listChanged));
+    const auto restoredList = parseParameterList (runTool ({ "--load-state", state, "--list-params" }));
+    ASSERT_EQ (expectedList.size(), restoredList.size());
+    for (int i = 0; i < expectedList.size(); ++i)
+    {
+        SCOPED_TRACE (expectedList[i]["id"].toString().toStdString());
+        EXPECT_EQ (restoredList[i]["id"].toString(), expectedList[i]["id"].toString());
+        EXPECT_NEAR ((double) restoredList[i]["value"], (double) expectedList[i]["value"], 1.0e-6);
+    }
+
+    auto plain = noteAndLength;
+    plain.addArray ({ "--out", scratch.path ("plain.wav") });
+    ASSERT_EQ (runTool (plain).exitCode, 0);
+
+    const double savedHz = dominantFrequency (readAudio (scratch.file ("saved.wav")), 48000.0);
+    const double restoredHz = dominantFrequency (readAudio (scratch.file ("restored.wav")), 48000.0);
+    const double plainHz = dominantFrequency (readAudio (scratch.file ("plain.wav")), 48000.0);
+    EXPECT_NEAR (restoredHz, savedHz, 3.0);
+    EXPECT_NEAR (savedHz / plainHz, std::pow (2.0, 7.0 / 12.0), 0.03) << "the saved sound is the tuned one (a semitone is 6 %)";
+}
