@@ -139,7 +139,7 @@ void ZorelAudioProcessor::relocateMissingMaterialsAsync (Relocations relocations
             if (! getCurrentPreset().file.getFullPathName().equalsIgnoreCase (presetBefore.file.getFullPathName()))
                 message = "Preset changed during recovery. Use Save As to keep the recovered files.";
             else
-                PresetManager::repairMediaReferences (*this, presetBefore.file, stateBefore, repairs, message);
+                PresetManager (*this).repairMediaReferences (presetBefore.file, stateBefore, repairs, message);
         }
         if (message.isNotEmpty())
         {

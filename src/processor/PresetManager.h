@@ -31,10 +31,8 @@ public:
     // provided the file still names what the sound had when the recovery began
     // (stateAtStart); then records it again as the current preset. On failure one
     // sentence in message and the file as it was; on success the message is empty.
-    static void repairMediaReferences (ZorelAudioProcessor& processor, const juce::File& presetFile,
-                                       const juce::ValueTree& stateAtStart,
-                                       const std::vector<std::pair<int, juce::File>>& relocations,
-                                       juce::String& message);
+    void repairMediaReferences (const juce::File& presetFile, const juce::ValueTree& stateAtStart,
+                                const std::vector<std::pair<int, juce::File>>& relocations, juce::String& message);
 
 private:
     ZorelAudioProcessor& processor;

@@ -26,8 +26,7 @@ bool sameReference (const juce::ValueTree& a, const juce::ValueTree& b)
 }
 } // namespace
 
-void PresetManager::repairMediaReferences (ZorelAudioProcessor& processor, const juce::File& presetFile,
-                                           const juce::ValueTree& stateAtStart,
+void PresetManager::repairMediaReferences (const juce::File& presetFile, const juce::ValueTree& stateAtStart,
                                            const std::vector<std::pair<int, juce::File>>& relocations,
                                            juce::String& message)
 {

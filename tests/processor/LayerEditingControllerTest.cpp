@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "MaterialSlotFixtures.h"
 #include "domain/TargetDescriptors.h"
 #include "processor/LayerEditingController.h"
@@ -385,5 +387,23 @@ TEST_F (LayerActions, SoloWhileALoadIsInFlightLetsLoadsOfOtherLayersArrive)
         }
         rig.processor.swap (fresh.processor);
     }
+}
+
+// Only the message thread owns the history: elsewhere the change is made, and the
+// history that no longer matches it is cleared before anyone can undo.
+TEST_F (LayerActions, AToggleOffTheMessageThreadLeavesNoStepAndClearsTheHistory)
+{
+    ASSERT_TRUE (load (0, { sine ("a.wav", 440.0) }));
+    ASSERT_TRUE (load (1, { sine ("b.wav", 660.0) }));
+    bool done = false;
+    juce::String message;
+    std::thread host ([&] { done = controller.perform (1, LayerAction::toggleSolo, message); });
+    host.join();
+
+    EXPECT_TRUE (done);
+    EXPECT_EQ (states(), (State { S, O, A, A, A, A }));
+    EXPECT_TRUE (rig->getUndoManager().getUndoDescriptions().isEmpty());
+    EXPECT_FALSE (rig->getUndoManager().undo());
+    EXPECT_NEAR (dominantFrequency (note(), 6000, rate), 660.0, 6.0);
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "MaterialSlotFixtures.h"
 #include "processor/ContentLibrary.h"
+#include "processor/LayerEditingController.h"
 #include "processor/MissingMediaSearch.h"
 #include "processor/PresetFile.h"
 #include "processor/PresetManager.h"
@@ -48,9 +49,9 @@ juce::ValueTree materialEntry (const juce::ValueTree& tree, int slot)
     return tree.getChildWithName ("materials").getChildWithProperty ("index", slot);
 }
 
-// A preset "Kit" saved with a sample on layer 2 (and one on layer 4), whose
-// samples were deleted afterwards: the slots keep their references, as a load of
-// the preset would leave them, and nothing in them plays.
+// A preset "Kit" saved with a sample on layer 2 and one on layer 4, both deleted
+// afterwards, and then loaded: the slots keep their references and nothing in
+// them plays.
 struct MissingMediaRecovery : ::testing::Test
 {
     TempFolder folder;
@@ -60,34 +61,32 @@ struct MissingMediaRecovery : ::testing::Test
     juce::File presetFile = folder / "presets/Kit.zrpreset";
     juce::File kick = folder / "samples/kick.wav";
     juce::File snare = folder / "samples/snare.wav";
+    juce::String loadWarnings;
 
     void SetUp() override
     {
-        kick.getParentDirectory().createDirectory();
         presetFile.getParentDirectory().createDirectory();
         Outcome loaded;
         rig->loadMaterialFilesAsync (1, { tone (kick, 440.0) }, loaded.callback());
         ASSERT_TRUE (pumpMessagesUntil ([&] { return loaded.calls > 0; }));
         rig->loadMaterialFilesAsync (3, { tone (snare, 550.0) }, loaded.callback());
         ASSERT_TRUE (pumpMessagesUntil ([&] { return loaded.calls > 1; }));
-
-        const auto saved = rig->createPresetState();
-        ASSERT_TRUE (writePresetFile (presetFileTree (saved, "Kit"), presetFile));
-        rig->recordCurrentPreset (presetFile, rig->createPresetFingerprint (saved), {});
-
+        ASSERT_TRUE (writePresetFile (presetFileTree (rig->createPresetState(), "Kit"), presetFile));
         ASSERT_TRUE (kick.deleteFile() && snare.deleteFile());
-        auto missing = rig->captureMaterialEditState ({});
-        for (const auto& [slot, file] : Relocations { { 1, kick }, { 3, snare } })
-        {
-            missing.affected[(size_t) slot] = true;
-            auto& record = missing.slots[(size_t) slot];
-            record.loaded = true;
-            record.path = file.getFullPathName();
-            record.displayName = file.getFileName();
-        }
-        rig->restoreMaterialEditState (missing, true);
+
+        const auto outcome = loadPreset();
+        ASSERT_EQ (outcome.result, Result::applied);
+        loadWarnings = outcome.message;
         rig->clearUndoHistory();
         ASSERT_TRUE (rig->materialView (1).unavailable && rig->materialView (3).unavailable);
+    }
+
+    Outcome loadPreset()
+    {
+        Outcome outcome;
+        rig->loadPresetFileAsync (presetFile, outcome.callback());
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return outcome.calls > 0; }));
+        return outcome;
     }
 
     Outcome relocate (Relocations relocations, bool copyIntoLibrary)
@@ -106,21 +105,44 @@ struct MissingMediaRecovery : ::testing::Test
     }
 
     juce::StringArray steps() { return rig->getUndoManager().getUndoDescriptions(); }
+
+    bool controllerSolo (int layer)
+    {
+        juce::String message;
+        return LayerEditingController (*rig).perform (layer, LayerAction::toggleSolo, message);
+    }
 };
 
-TEST_F (MissingMediaRecovery, AFileFoundByTheSearchIsCopiedIntoTheLibraryAndThePresetNamesTheCopy)
+TEST_F (MissingMediaRecovery, ALoadedPresetWarnsOncePerMissingSample)
+{
+    juce::StringArray lines;
+    lines.addLines (loadWarnings);
+    ASSERT_EQ (lines.size(), 4) << loadWarnings;
+    EXPECT_TRUE (lines[0].startsWith ("Material 2 (kick.wav): ")) << lines[0];
+    EXPECT_EQ (lines[1], kick.getFullPathName());
+    EXPECT_TRUE (lines[2].startsWith ("Material 4 (snare.wav): ")) << lines[2];
+    EXPECT_EQ (lines[3], snare.getFullPathName());
+    EXPECT_GT (lines[0].length(), juce::String ("Material 2 (kick.wav): ").length()) << "the reason is given";
+    EXPECT_EQ (rig->materialView (1).displayName, "kick.wav");
+    EXPECT_EQ (peakOf (note(), 0, 24000), 0.0f);
+}
+
+TEST_F (MissingMediaRecovery, FilesFoundByTheSearchAreCopiedIntoTheLibraryAndThePresetLoadsWhole)
 {
     TempFolder tree;
     tone (tree / "loops/other.wav", 300.0);
-    const auto found = tone ((tree / "drums/deep/KICK.WAV"), 660.0);
+    const auto foundKick = tone (tree / "drums/deep/KICK.WAV", 660.0);
+    const auto foundSnare = tone (tree / "drums/snare.wav", 880.0);
     auto search = std::make_shared<MissingMediaSearch>();
-    search->wantedNames[1] = rig->materialView (1).displayName;
+    for (const int slot : { 1, 3 })
+        search->wantedNames[(size_t) slot] = rig->materialView (slot).displayName;
     rig->searchMissingMediaAsync (tree.folder, search);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return search->finished.load (std::memory_order_acquire); }));
     ASSERT_TRUE (search->completed) << search->status;
-    ASSERT_EQ (search->candidates[1], juce::Array<juce::File> { found });
+    ASSERT_EQ (search->candidates[1], juce::Array<juce::File> { foundKick });
+    ASSERT_EQ (search->candidates[3], juce::Array<juce::File> { foundSnare });
 
-    const auto outcome = relocate ({ { 1, search->candidates[1][0] } }, true);
+    const auto outcome = relocate ({ { 1, search->candidates[1][0] }, { 3, search->candidates[3][0] } }, true);
     EXPECT_EQ (outcome.calls, 1);
     EXPECT_EQ (outcome.result, Result::applied);
     EXPECT_EQ (outcome.message, "");
@@ -130,12 +152,14 @@ TEST_F (MissingMediaRecovery, AFileFoundByTheSearchIsCopiedIntoTheLibraryAndTheP
     EXPECT_FALSE (view.unavailable);
     EXPECT_EQ (view.displayName, "KICK.WAV");
     EXPECT_EQ (ContentLibrary::keyForFile (rig->getMaterialLibraryFile (1)), "materials/KICK.WAV");
-    EXPECT_TRUE (rig->materialView (3).unavailable) << "the other missing layer was not asked for";
-    const auto out = note();
+    EXPECT_EQ (ContentLibrary::keyForFile (rig->getMaterialLibraryFile (3)), "materials/snare.wav");
+    ASSERT_TRUE (controllerSolo (1));
+    auto out = note();
     EXPECT_GT (peakOf (out, 12000, 12000), 0.01f);
     EXPECT_NEAR (dominantFrequency (out, 6000, rate), 660.0, 6.0);
+    ASSERT_TRUE (rig->getUndoManager().undo());
 
-    // The preset file now names the library copy, and reading it back finds it.
+    // The preset file now names the library copies.
     juce::String error;
     const auto repaired = readPresetFile (presetFile, error);
     ASSERT_TRUE (repaired.isValid()) << error;
@@ -145,8 +169,7 @@ TEST_F (MissingMediaRecovery, AFileFoundByTheSearchIsCopiedIntoTheLibraryAndTheP
     EXPECT_EQ (entry["path"].toString(), "");
     EXPECT_EQ (entry["displayName"].toString(), "KICK.WAV");
     EXPECT_TRUE ((bool) entry["loaded"]);
-    EXPECT_TRUE (ContentLibrary::resolveKey (entry["libraryKey"].toString()).existsAsFile());
-    EXPECT_EQ (materialEntry (repaired, 3)["path"].toString(), snare.getFullPathName()) << "untouched";
+    EXPECT_EQ (materialEntry (repaired, 3)["libraryKey"].toString(), "materials/snare.wav");
 
     EXPECT_EQ (rig->getCurrentPreset().file, presetFile);
     EXPECT_EQ (rig->getCurrentPresetName(), "Kit");
@@ -156,6 +179,13 @@ TEST_F (MissingMediaRecovery, AFileFoundByTheSearchIsCopiedIntoTheLibraryAndTheP
 
     ASSERT_TRUE (rig->getUndoManager().undo());
     EXPECT_TRUE (rig->materialView (1).unavailable);
+
+    // Loaded again, the preset finds everything it names.
+    const auto reloaded = loadPreset();
+    EXPECT_EQ (reloaded.result, Result::applied);
+    EXPECT_EQ (reloaded.message, "");
+    EXPECT_FALSE (rig->materialView (1).unavailable || rig->materialView (3).unavailable);
+    EXPECT_GT (peakOf (note(), 12000, 12000), 0.01f);
 }
 
 TEST_F (MissingMediaRecovery, WithoutTheLibraryTheSlotsPointAtTheChosenFilesAndThePresetIsLeftAlone)
@@ -291,14 +321,14 @@ TEST_F (MissingMediaRecovery, APresetFileThatCannotBeRepairedIsLeftAsItWas)
     {
         const auto text = c.file.loadFileAsString();
         juce::String message;
-        PresetManager::repairMediaReferences (*rig, c.file, stateAtStart, { { 1, c.recoveredFile } }, message);
+        PresetManager (*rig).repairMediaReferences (c.file, stateAtStart, { { 1, c.recoveredFile } }, message);
         EXPECT_EQ (message, c.sentence) << c.what;
         EXPECT_EQ (c.file.loadFileAsString(), text) << c.what;
         EXPECT_EQ (rig->getCurrentPreset().cleanFingerprint, presetBefore.cleanFingerprint) << c.what;
     }
 
     juce::String message = "replaced";
-    PresetManager::repairMediaReferences (*rig, presetFile, stateAtStart, { { 1, recovered } }, message);
+    PresetManager (*rig).repairMediaReferences (presetFile, stateAtStart, { { 1, recovered } }, message);
     EXPECT_EQ (message, "");
     EXPECT_EQ (materialEntry (juce::ValueTree::fromXml (*juce::parseXML (presetFile)), 1)["libraryKey"].toString(),
                "materials/kick.wav");
