@@ -98,9 +98,9 @@ bool LayerEditingController::togglePlayback (LayerId layer, bool solo, juce::Str
         shape.affected[index] = true;
         const auto before = processor.captureMaterialEditState (shape);
 
-        // Only work aimed at this layer gives way. Loads of other layers carry on:
-        // their commit takes the playback states as they are then.
-        processor.cancelPendingMaterialEdits (only (layer));
+        // Nothing in flight gives way: a load or a preset commits against the
+        // playback states as they are when it lands and records its step from the
+        // live state, so a file just dropped or a preset just chosen still arrives.
 
         auto after = before;
         togglePlaybackStates (after.playbackStates, processor.materialSlots, index, solo);

@@ -57,22 +57,6 @@ void ZorelAudioProcessor::cancelPendingMaterialEdits()
     materialRevision.fetch_add (1);
 }
 
-void ZorelAudioProcessor::cancelPendingMaterialEdits (const SlotFlags& slots)
-{
-    const juce::ScopedLock lock (materialLock);
-    for (size_t i = 0; i < (size_t) numSlots; ++i)
-    {
-        if (! slots[i])
-            continue;
-        ++slotGenerations[i];
-        pendingMaterialEdits[i] = false;
-    }
-    for (auto& change : readyChanges)
-        if (! isMaterialRequestCurrent (change.request))
-            dropAudio (change);
-    materialRevision.fetch_add (1);
-}
-
 bool ZorelAudioProcessor::queuePreparedChange (PreparedChange change)
 {
     const juce::ScopedLock lock (materialLock);

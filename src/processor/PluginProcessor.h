@@ -145,8 +145,6 @@ public:
     bool isMaterialRequestCurrent (const MaterialRequest& request) const;
     // Makes every reserved request stale.
     void cancelPendingMaterialEdits();
-    // Makes stale only the reserved requests that touch a flagged slot.
-    void cancelPendingMaterialEdits (const SlotFlags& slots);
     // A preparation job hands its result over here; nothing is queued once the
     // processor has begun to shut down.
     bool queuePreparedChange (PreparedChange change);

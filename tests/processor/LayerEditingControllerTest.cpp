@@ -337,7 +337,7 @@ TEST_F (LayerActions, FilesGoIntoConsecutiveLayersAndAFailedLoadSaysWhy)
 
 // A bypass or solo supersedes only work aimed at its own layer; a load of another
 // layer still arrives and commits against the playback states of that moment.
-TEST_F (LayerActions, SoloWhileALoadIsInFlightLetsLoadsOfOtherLayersArrive)
+TEST_F (LayerActions, SoloWhileALoadIsInFlightLetsTheLoadArrive)
 {
     const struct
     {
@@ -345,11 +345,11 @@ TEST_F (LayerActions, SoloWhileALoadIsInFlightLetsLoadsOfOtherLayersArrive)
         State before;
         int loadInto;
         State after;
-        bool arrives;
+        double heard;
     } cases[] = {
-        { "into an empty layer", { empty, empty, A, empty, empty, empty }, 0, { S, A, O, A, A, A }, true },
-        { "into a playing layer", { A, empty, A, empty, empty, empty }, 0, { S, A, O, A, A, A }, true },
-        { "into the soloed layer", { A, empty, A, empty, empty, empty }, 2, { S, A, O, A, A, A }, false },
+        { "into an empty layer", { empty, empty, A, empty, empty, empty }, 0, { S, A, O, A, A, A }, 440.0 },
+        { "into a playing layer", { A, empty, A, empty, empty, empty }, 0, { S, A, O, A, A, A }, 440.0 },
+        { "into the soloed layer", { A, empty, A, empty, empty, empty }, 2, { S, A, O, A, A, A }, 880.0 },
     };
     const auto file = sine ("late.wav", 880.0);
     for (const auto& c : cases)
@@ -358,7 +358,6 @@ TEST_F (LayerActions, SoloWhileALoadIsInFlightLetsLoadsOfOtherLayersArrive)
         rig.processor.swap (fresh.processor);
         LayerEditingController actions { *rig };
         install (c.before);
-        const auto materialBefore = rig->materialView (c.loadInto).material;
 
         int reports = 0;
         bool applied = false;
@@ -371,22 +370,39 @@ TEST_F (LayerActions, SoloWhileALoadIsInFlightLetsLoadsOfOtherLayersArrive)
         pumpMessagesUntil ([&] { return reports > 0 || rig->getWorkerPool().getNumJobs() == 0; });
         pumpMessageLoop (100);
 
-        EXPECT_EQ (reports, c.arrives ? 1 : 0) << c.what;
-        EXPECT_EQ (applied, c.arrives) << c.what;
+        EXPECT_EQ (reports, 1) << c.what;
+        EXPECT_TRUE (applied) << c.what;
         EXPECT_EQ (states(), c.after) << c.what;
-        if (c.arrives)
-        {
-            EXPECT_EQ (rig->materialView (c.loadInto).displayName, "late.wav") << c.what;
-            EXPECT_EQ (lastStep(), "Load Material") << c.what;
-            EXPECT_NEAR (dominantFrequency (note(), 6000, rate), 440.0, 6.0) << c.what << ": the solo holds";
-        }
-        else
-        {
-            EXPECT_EQ (rig->materialView (c.loadInto).material, materialBefore) << c.what;
-            EXPECT_EQ (lastStep(), "Change Material State") << c.what;
-        }
+        EXPECT_EQ (rig->materialView (c.loadInto).displayName, "late.wav") << c.what;
+        EXPECT_EQ (lastStep(), "Load Material") << c.what;
+        EXPECT_NEAR (dominantFrequency (note(), 6000, rate), c.heard, 6.0) << c.what << ": the solo holds";
         rig.processor.swap (fresh.processor);
     }
+}
+
+TEST_F (LayerActions, APresetChosenJustBeforeABypassStillArrives)
+{
+    install ({ A, A, empty, empty, empty, empty });
+    const auto tone = sine ("pad.wav", 660.0);
+    const auto preset = folder / "Chosen.zrpreset";
+    ASSERT_TRUE (preset.replaceWithText (
+        R"(<PARAMETERS version="19" kind="zorel-preset" name="Chosen"><PARAM id="zoruvezi_density" value="0.7"/>)"
+        R"(<materials><material index="0" loaded="1" path=")" + tone.getFullPathName()
+        + R"(" displayName="pad.wav" libraryKey="" playbackState="0"/></materials></PARAMETERS>)"));
+
+    std::optional<PreparationResult> outcome;
+    {
+        HeldWorker held (*rig);
+        rig->loadPresetFileAsync (preset, [&] (PreparationResult r, const juce::String&) { outcome = r; });
+        ASSERT_TRUE (act (1, LayerAction::toggleBypass));
+    }
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return outcome.has_value(); }));
+    EXPECT_EQ (*outcome, PreparationResult::applied);
+    EXPECT_EQ (rig->getCurrentPresetName(), "Chosen");
+    EXPECT_EQ (lastStep(), "Load Preset Chosen");
+    EXPECT_EQ (rig->materialView (0).displayName, "pad.wav");
+    EXPECT_NE (rig->materialView (0).material, nullptr);
+    EXPECT_NEAR (*rig->getParameterTree().getRawParameterValue ("zoruvezi_density"), 0.7f, 1.0e-6f);
 }
 
 // Only the message thread owns the history: elsewhere the change is made, and the
