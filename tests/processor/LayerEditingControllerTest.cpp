@@ -22,14 +22,16 @@ constexpr int S = domain::MaterialPlaybackState::silencedBySolo;
 constexpr int O = domain::MaterialPlaybackState::solo;
 
 // Holds the worker until it goes, so that work queued meanwhile is in flight.
+// The event is shared with the job: the worker may still be leaving wait() after
+// this has gone.
 struct HeldWorker
 {
-    juce::WaitableEvent release;
+    std::shared_ptr<juce::WaitableEvent> release = std::make_shared<juce::WaitableEvent>();
     explicit HeldWorker (ZorelAudioProcessor& p)
     {
-        p.getWorkerPool().addJob ([this] { release.wait (-1); });
+        p.getWorkerPool().addJob ([event = release] { event->wait (-1); });
     }
-    ~HeldWorker() { release.signal(); }
+    ~HeldWorker() { release->signal(); }
 };
 
 struct LayerActions : ::testing::Test
