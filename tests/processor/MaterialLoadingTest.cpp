@@ -15,23 +15,6 @@ using Result = PreparationResult;
 
 constexpr double rate = 48000.0;
 
-// What a completion was called with, and how often.
-struct Outcome
-{
-    int calls = 0;
-    Result result = Result::applied;
-    juce::String message;
-
-    std::function<void (Result, const juce::String&)> callback()
-    {
-        return [this] (Result r, const juce::String& m)
-        {
-            ++calls;
-            result = r;
-            message = m;
-        };
-    }
-};
 
 struct LoadingFixture : ::testing::Test
 {

@@ -9,6 +9,24 @@
 
 namespace zorel::test
 {
+// What a completion was called with, and how often.
+struct Outcome
+{
+    int calls = 0;
+    PreparationResult result = PreparationResult::applied;
+    juce::String message;
+
+    std::function<void (PreparationResult, const juce::String&)> callback()
+    {
+        return [this] (PreparationResult r, const juce::String& m)
+        {
+            ++calls;
+            result = r;
+            message = m;
+        };
+    }
+};
+
 // Writes `seconds` of a sine as a 24-bit WAV file.
 inline juce::File writeSineWav (const juce::File& file, double hz, double seconds = 1.0, double rate = 48000.0)
 {

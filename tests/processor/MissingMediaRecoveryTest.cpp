@@ -20,22 +20,6 @@ constexpr double rate = 48000.0;
 const juce::String changedSentence { "The saved media references changed. Use Save As to keep the recovered version." };
 const juce::String unreadableSentence { "The original preset could not be read. Use Save As to keep the recovered version." };
 
-struct Outcome
-{
-    int calls = 0;
-    Result result = Result::applied;
-    juce::String message;
-
-    std::function<void (Result, const juce::String&)> callback()
-    {
-        return [this] (Result r, const juce::String& m)
-        {
-            ++calls;
-            result = r;
-            message = m;
-        };
-    }
-};
 
 // A second of a sine in a WAV file, its folder made first.
 juce::File tone (const juce::File& file, double hz)

@@ -13,19 +13,12 @@ namespace zorel::test
 {
 namespace
 {
-using Outcome = std::optional<std::pair<PreparationResult, juce::String>>;
-
-std::function<void (PreparationResult, const juce::String&)> into (Outcome& outcome)
-{
-    return [&outcome] (PreparationResult r, const juce::String& m) { outcome = { r, m }; };
-}
-
 void loadFiles (ZorelAudioProcessor& processor, int start, const juce::Array<juce::File>& files)
 {
     Outcome outcome;
-    processor.loadMaterialFilesAsync (start, files, into (outcome));
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return outcome.has_value(); }));
-    ASSERT_EQ (outcome->first, PreparationResult::applied) << outcome->second;
+    processor.loadMaterialFilesAsync (start, files, outcome.callback());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return outcome.calls > 0; }));
+    ASSERT_EQ (outcome.result, PreparationResult::applied) << outcome.message;
 }
 
 void setPlain (ZorelAudioProcessor& processor, const char* id, float value)
@@ -76,10 +69,10 @@ TEST (PresetRoundTrip, ASavedPresetLoadsBackAsOneStepAndUndoReturnsToTheChangedS
     const int stepsBefore = rig->getUndoManager().getUndoDescriptions().size();
 
     Outcome outcome;
-    rig->loadPresetFileAsync (file, into (outcome));
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return outcome.has_value(); }));
-    EXPECT_EQ (outcome->first, PreparationResult::applied);
-    EXPECT_EQ (outcome->second, "");
+    rig->loadPresetFileAsync (file, outcome.callback());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return outcome.calls > 0; }));
+    EXPECT_EQ (outcome.result, PreparationResult::applied);
+    EXPECT_EQ (outcome.message, "");
     EXPECT_EQ (rig->getUndoManager().getUndoDescription(), "Load Preset Two");
     EXPECT_EQ (rig->getUndoManager().getUndoDescriptions().size(), stepsBefore + 1) << "one step";
     EXPECT_EQ (rig->createPresetFingerprint(), savedSound);
