@@ -6,9 +6,12 @@
 
 #include "params/EffectOrder.h"
 #include "params/ParameterIds.h"
+#include "processor/LayerEditingController.h"
+#include "processor/MaterialSlotFixtures.h"
 #include "processor/ModulationDocument.h"
 #include "processor/ModulationTargetList.h"
 #include "processor/ProcessorRig.h"
+#include "support/MessageLoop.h"
 
 // A session a user could play, driven through the processor's real audio
 // callback. In the real-time checked build every allocation, free, lock or
@@ -240,5 +243,39 @@ TEST (AudioThreadSafety, ASessionWithEverythingMovingStaysInsideTheAudioThreadsR
     EXPECT_TRUE (s.finite);
     EXPECT_GT (s.loudest, 0.01f);
     EXPECT_EQ (s.mostGrains, engine::ZorelEngine::numGrains) << "every grain slot is to be taken at least once";
+
+    // Files loaded into layers the way the editor loads them, while notes sound:
+    // decoded on the worker, committed on the message thread and handed to the
+    // engine's bank; then a load undone and a layer soloed, and the timer left to
+    // let go of what the bank no longer holds.
+    TempFolder files;
+    s.block ({ { 0, on (1, 48) }, { 0, on (2, 55) } });
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto file = writeSineWav (files / ("tone" + juce::String (k) + ".wav"), 200.0 + 100.0 * k, 0.5);
+        Outcome loaded;
+        s.rig->loadMaterialFilesAsync (k, { file }, loaded.callback());
+        for (int wait = 0; loaded.calls == 0 && wait < 2000; ++wait)
+        {
+            pumpMessageLoop (2);
+            s.block();
+        }
+        EXPECT_EQ (loaded.result, PreparationResult::applied) << loaded.message;
+        s.blocks (4);
+    }
+    EXPECT_TRUE (s.rig->getUndoManager().undo());
+    s.blocks (4);
+    LayerEditingController layers (*s.rig);
+    juce::String refusal;
+    // Solo and back: the silenced layers leave the bank and return to it.
+    for (int k = 0; k < 2; ++k)
+    {
+        EXPECT_TRUE (layers.perform (1, LayerAction::toggleSolo, refusal)) << refusal;
+        s.blocks (4);
+    }
+    s.block ({ { 0, off (1, 48) }, { 0, off (2, 55) } });
+    pumpMessageLoop (600);
+    s.blocks (4);
+    EXPECT_TRUE (s.finite);
 }
 } // namespace
