@@ -3,10 +3,9 @@
 #include <functional>
 #include <vector>
 
-#include <juce_dsp/juce_dsp.h>
-
 #include "dsp/ZeroCrossings.h"
 #include "processor/PluginProcessor.h"
+#include "support/Spectrum.h"
 
 namespace zorel::test
 {
@@ -94,22 +93,6 @@ struct ProcessorRig
         return out;
     }
 };
-
-// The frequency of the strongest component of channel 0 from `start`.
-inline double dominantFrequency (const juce::AudioBuffer<float>& b, int start, double rate)
-{
-    constexpr int order = 14, size = 1 << order;
-    juce::dsp::FFT fft (order);
-    std::vector<float> data (2 * size, 0.0f);
-    for (int i = 0; i < size && start + i < b.getNumSamples(); ++i)
-        data[(size_t) i] = b.getSample (0, start + i) * (0.5f - 0.5f * std::cos (2.0f * (float) M_PI * i / (size - 1)));
-    fft.performFrequencyOnlyForwardTransform (data.data());
-    int peak = 1;
-    for (int i = 2; i < size / 2; ++i)
-        if (data[(size_t) i] > data[(size_t) peak])
-            peak = i;
-    return peak * rate / size;
-}
 
 inline float peakOf (const juce::AudioBuffer<float>& b, int start, int length)
 {

@@ -1,7 +1,7 @@
 #include "ToolRunner.h"
+#include "../support/Spectrum.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_dsp/juce_dsp.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 // A freshly built bundle carries its factory content: its first preset plays at
 // once, and a host project restores the sound it saved.
 using namespace zorel_render_test;
+using zorel::test::dominantFrequency;
 
 namespace
 {
@@ -25,22 +26,6 @@ juce::AudioBuffer<float> readAudio (const juce::File& file)
     audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     return audio;
-}
-
-// The frequency of the strongest component of the left channel.
-double dominantFrequency (const juce::AudioBuffer<float>& audio, double rate)
-{
-    constexpr int order = 15, size = 1 << order;
-    juce::dsp::FFT fft (order);
-    std::vector<float> data (2 * size, 0.0f);
-    for (int i = 0; i < size && i < audio.getNumSamples(); ++i)
-        data[(size_t) i] = audio.getSample (0, i) * (0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (size - 1)));
-    fft.performFrequencyOnlyForwardTransform (data.data());
-    int peak = 1;
-    for (int i = 2; i < size / 2; ++i)
-        if (data[(size_t) i] > data[(size_t) peak])
-            peak = i;
-    return peak * rate / size;
 }
 
 const juce::StringArray noteAndLength { "--note", "60:100:0:1", "--seconds", "1", "--rate", "48000" };
@@ -96,9 +81,9 @@ TEST (HostFactory, ARestoredProjectHasTheSavedValuesAndSound)
     plain.addArray ({ "--out", scratch.path ("plain.wav") });
     ASSERT_EQ (runTool (plain).exitCode, 0);
 
-    const double savedHz = dominantFrequency (readAudio (scratch.file ("saved.wav")), 48000.0);
-    const double restoredHz = dominantFrequency (readAudio (scratch.file ("restored.wav")), 48000.0);
-    const double plainHz = dominantFrequency (readAudio (scratch.file ("plain.wav")), 48000.0);
+    const double savedHz = dominantFrequency (readAudio (scratch.file ("saved.wav")), 0, 48000.0, 15);
+    const double restoredHz = dominantFrequency (readAudio (scratch.file ("restored.wav")), 0, 48000.0, 15);
+    const double plainHz = dominantFrequency (readAudio (scratch.file ("plain.wav")), 0, 48000.0, 15);
     EXPECT_NEAR (restoredHz, savedHz, 3.0);
     EXPECT_NEAR (savedHz / plainHz, std::pow (2.0, 7.0 / 12.0), 0.03) << "the saved sound is the tuned one (a semitone is 6 %)";
 }
