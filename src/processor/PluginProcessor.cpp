@@ -4,9 +4,9 @@
 #include "editor/UpdateChecker.h"
 #include "params/ParameterCatalog.h"
 #include "processor/DebugLog.h"
-#include "processor/PresetFile.h"
-#include "processor/PresetManager.h"
-#include "processor/ZorelSettings.h"
+#include "processor/presets/PresetFile.h"
+#include "processor/presets/PresetManager.h"
+#include "processor/presets/ZorelSettings.h"
 
 namespace zorel
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ProcessorRig.h"
-#include "processor/ModulationTargetList.h"
+#include "processor/ProcessorRig.h"
+#include "processor/modulation/ModulationTargetList.h"
 #include "support/TestSupport.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ProcessorRig.h"
+#include "processor/ProcessorRig.h"
 #include "domain/TargetDescriptors.h"
-#include "processor/ModulationTargetList.h"
+#include "processor/modulation/ModulationTargetList.h"
 
 // What the editor's refresh reads of the effect targets after real blocks
 // through processBlock, with macro X routed to them.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ProcessorRig.h"
+#include "processor/ProcessorRig.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "ProcessorRig.h"
+#include "processor/ProcessorRig.h"
 #include "support/MessageLoop.h"
 
 namespace

@@ -6,10 +6,10 @@
 
 #include "params/EffectOrder.h"
 #include "params/ParameterIds.h"
-#include "processor/LayerEditingController.h"
-#include "processor/MaterialSlotFixtures.h"
-#include "processor/ModulationDocument.h"
-#include "processor/ModulationTargetList.h"
+#include "processor/material/LayerEditingController.h"
+#include "processor/material/MaterialSlotFixtures.h"
+#include "processor/modulation/ModulationDocument.h"
+#include "processor/modulation/ModulationTargetList.h"
 #include "processor/ProcessorRig.h"
 #include "support/MessageLoop.h"
 

@@ -1,0 +1,150 @@
+#include "processor/PluginProcessor.h"
+
+#include "processor/material/PreparedMaterial.h"
+
+// Decoding happens on the single worker, never on the message or audio thread;
+// the result comes back through the ready queue and is committed on the message
+// thread, or on the thread of a caller that waits for it.
+namespace zorel
+{
+namespace
+{
+const juce::String prepareFailed { "Unable to prepare material; the current sound is unchanged." };
+
+PreparedChange failedChange (const MaterialRequest& request)
+{
+    PreparedChange change;
+    change.request = request;
+    change.error = prepareFailed;
+    return change;
+}
+} // namespace
+
+void ZorelAudioProcessor::enqueuePreparation (MaterialRequest request, std::function<PreparedChange()> prepare,
+                                              std::function<void (PreparationResult, const juce::String&)> completion)
+{
+    workerPool.addJob ([this, request = std::move (request), prepare = std::move (prepare),
+                        completion = std::move (completion)]() mutable
+                       {
+                           PreparedChange change;
+                           try
+                           {
+                               change = prepare();
+                           }
+                           catch (const std::exception&)
+                           {
+                               change = failedChange (request);
+                           }
+                           change.completion = std::move (completion);
+                           queuePreparedChange (std::move (change));
+                       });
+}
+
+bool ZorelAudioProcessor::runPreparation (MaterialRequest request, std::function<PreparedChange()> prepare,
+                                          juce::String& message)
+{
+    jassert (juce::ThreadPoolJob::getCurrentThreadPoolJob() == nullptr);
+    std::optional<PreparedChange> prepared;
+    juce::WaitableEvent done;
+    workerPool.addJob ([&]
+                       {
+                           try
+                           {
+                               prepared = prepare();
+                           }
+                           catch (const std::exception&)
+                           {
+                               prepared.reset();
+                           }
+                           done.signal();
+                       });
+    done.wait (-1);
+
+    auto change = prepared ? std::move (*prepared) : failedChange (request);
+    const auto result = commitPreparedChange (change);
+    message = change.error.isNotEmpty() ? change.error : change.warnings;
+    if (result == PreparationResult::superseded)
+        message = "Material edit superseded by a newer request.";
+    return result == PreparationResult::applied;
+}
+
+ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (MaterialRequest request,
+                                                                      const juce::Array<juce::File>& files, int start)
+{
+    PreparedChange change;
+    change.request = std::move (request);
+    const auto& current = change.request;
+    const auto stale = [this, &current] { return ! isMaterialRequestCurrent (current); };
+
+    const int count = std::min (files.size(), numSlots);
+    for (int i = 0; i < count; ++i)
+    {
+        if (stale())
+            return change;
+
+        auto& slot = change.request.edit.slots[(size_t) ((start + i) % numSlots)];
+        const auto& file = files.getReference (i);
+        try
+        {
+            slot.material = PreparedMaterial::decode (file, change.error, stale);
+        }
+        catch (const std::exception&)
+        {
+            change.error = "Not enough memory or unable to prepare material.";
+        }
+
+        // A cancelled decode leaves no error of its own.
+        if (slot.material == nullptr && change.error.isEmpty() && ! stale())
+            change.error = "Invalid sample data.";
+
+        slot.source = std::make_shared<juce::File> (file);
+        slot.displayName = file.getFileName();
+        const bool fragmentLocked = slot.markers.fragmentLocked;
+        slot.markers = {};
+        slot.markers.fragmentLocked = fragmentLocked;
+
+        if (change.error.isNotEmpty())
+            return change;
+    }
+    return change;
+}
+
+void ZorelAudioProcessor::loadMaterialFilesAsync (int start, const juce::Array<juce::File>& files,
+                                                  std::function<void (PreparationResult, const juce::String&)> completion)
+{
+    if (start < 0 || start >= numSlots || files.isEmpty())
+    {
+        if (completion)
+            completion (PreparationResult::failed, "No valid material target or files.");
+        return;
+    }
+
+    SlotFlags flags {};
+    for (int i = 0; i < std::min (files.size(), numSlots); ++i)
+        flags[(size_t) ((start + i) % numSlots)] = true;
+    auto request = reserveMaterialRequest (flags);
+    request.transactionName = files.size() > 1 ? "Load Materials" : "Load Material";
+
+    auto copy = request;
+    enqueuePreparation (std::move (request),
+                        [this, copy = std::move (copy), files, start] { return prepareFiles (copy, files, start); },
+                        std::move (completion));
+}
+
+void ZorelAudioProcessor::handleAsyncUpdate()
+{
+    std::vector<PreparedChange> ready;
+    {
+        const juce::ScopedLock lock (materialLock);
+        if (pendingUndoClear)
+            clearUndoHistory();
+        ready.swap (readyChanges);
+    }
+    for (auto& change : ready)
+    {
+        const auto result = commitPreparedChange (change);
+        if (change.completion)
+            change.completion (result, change.error.isNotEmpty() ? change.error : change.warnings);
+    }
+}
+} // namespace zorel

@@ -1,0 +1,120 @@
+#include "processor/presets/HostState.h"
+
+#include "processor/presets/ContentLibrary.h"
+#include "processor/PluginProcessor.h"
+#include "processor/presets/PresetFile.h"
+#include "processor/presets/PresetState.h"
+
+namespace zorel
+{
+namespace
+{
+int colourOf (const juce::ValueTree& appearance)
+{
+    if (static_cast<int> (appearance.getProperty ("version", -1)) != 1)
+        return -1;
+    const int colour = appearance.getProperty ("colourId", -1);
+    return colour >= 0 && colour <= 7 ? colour : -1;
+}
+
+// A stored path names whatever the saving machine had there; only a preset file
+// that is there now may become the file a Save writes to.
+juce::File presentedFile (const juce::ValueTree& presentation)
+{
+    const auto fromKey = ContentLibrary::resolveKey (presentation.getProperty ("libraryKey").toString());
+    if (isExistingPresetFile (fromKey))
+        return fromKey;
+
+    const auto path = presentation.getProperty ("file").toString();
+    if (isStoredAbsolutePath (path))
+        if (const juce::File stored (path); isExistingPresetFile (stored))
+            return stored;
+    return {};
+}
+} // namespace
+
+bool isExistingPresetFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || ! file.hasFileExtension ("zrpreset"))
+        return false;
+    juce::String error;
+    return readPresetFile (file, error).isValid();
+}
+
+HostStateRestore readHostStateRestore (const ZorelAudioProcessor& processor, const juce::ValueTree& tree,
+                                       const juce::File& presetFile)
+{
+    HostStateRestore restore;
+    if (presetFile != juce::File() || tree.getProperty ("kind").toString() != hostStateKind)
+        return restore;
+
+    restore.instanceColourId = colourOf (tree.getChildWithName ("instanceAppearance"));
+
+    const auto presentation = tree.getChildWithName ("presetPresentation");
+    if (static_cast<int> (presentation.getProperty ("version", -1)) != 1)
+        return restore;
+
+    juce::String fingerprint;
+    if (const auto xml = juce::parseXML (presentation.getProperty ("cleanFingerprint").toString()))
+        fingerprint = processor.createPresetFingerprint (juce::ValueTree::fromXml (*xml));
+    if (fingerprint.isEmpty())
+        return restore;
+
+    restore.presentation = HostPresetPresentation { presentedFile (presentation), fingerprint,
+                                                    presentation.getProperty ("name").toString() };
+    return restore;
+}
+
+void ZorelAudioProcessor::writeCurrentHostState (juce::MemoryBlock& destination)
+{
+    const juce::ScopedLock lock (materialLock);
+    auto tree = createPresetState();
+    if (! tree.isValid())
+        return;
+
+    tree.setProperty ("kind", hostStateKind, nullptr);
+    tree.appendChild (juce::ValueTree ("instanceAppearance", { { "version", 1 }, { "colourId", instanceColourId } }),
+                      nullptr);
+    tree.appendChild (juce::ValueTree ("presetPresentation",
+                                       { { "version", 1 },
+                                         { "file", currentPresetFile.getFullPathName() },
+                                         { "libraryKey", ContentLibrary::keyForFile (currentPresetFile) },
+                                         { "name", currentPresetName },
+                                         { "cleanFingerprint", cleanFingerprint } }),
+                      nullptr);
+
+    if (const auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+int ZorelAudioProcessor::getInstanceColourId() const
+{
+    const juce::ScopedLock lock (materialLock);
+    return instanceColourId;
+}
+
+void ZorelAudioProcessor::setInstanceColourId (int colour)
+{
+    const juce::ScopedLock lock (materialLock);
+    instanceColourId = colour;
+}
+
+void ZorelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock lock (materialLock);
+    writeCurrentHostState (destData);
+}
+
+void ZorelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Blocks that are too short, carry another magic or length, or hold no XML are
+    // not a state of this plug-in and are ignored without a word.
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    juce::String message;
+    if (! applyPresetState (juce::ValueTree::fromXml (*xml), {}, message, false))
+        juce::Logger::writeToLog ("Host state restore failed: " + message);
+}
+} // namespace zorel
