@@ -1,28 +1,18 @@
 #include "processor/material/PreparedMaterial.h"
 
 #include <cmath>
-#include <filesystem>
 #include <optional>
 
 #include "dsp/ZeroCrossings.h"
 #include "processor/material/PreparedMaterialAnalysis.h"
 #include "processor/material/PreparedMaterialReader.h"
+#include "processor/RegularFile.h"
 
 namespace zorel
 {
 namespace
 {
 constexpr int blockFrames = 65536;
-
-// Only a regular file: a folder is not a sample, and opening a pipe or a device
-// named like one could block the worker for good.
-bool isRegularFile (const juce::File& file)
-{
-    if (file.getFullPathName().isEmpty())
-        return false;
-    std::error_code failure;
-    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), failure);
-}
 
 bool readAll (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio, bool& failed,
               const std::function<bool()>& shouldCancel)
