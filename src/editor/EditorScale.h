@@ -2,14 +2,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/ZorelTheme.h"
+
 // The arithmetic behind the editor's scale: which scale a window size shows,
 // how large the window may become on a display, and where a standalone window
 // must move to stay inside the display's user area.
 namespace zorel::editorscale
 {
-inline constexpr int openFrameWidth = 914;
+inline constexpr int openFrameWidth = zorelui::designWidth;
 inline constexpr int closedFrameWidth = 314;
-inline constexpr int frameHeight = 685;
+inline constexpr int frameHeight = zorelui::designHeight;
 // With the control panel closed the frame moves this far, so the performance
 // column starts at the window's left edge.
 inline constexpr int closedFrameShift = -600;

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "ui/ZorelFullWidthOverlay.h"
+#include "ui/ZorelTheme.h"
 
 namespace zorel
 {
 namespace
 {
-// The design frame every overlay is laid out in.
-constexpr int frameWidth = 914;
-constexpr int frameHeight = 685;
+// Every overlay is laid out in the design frame.
+constexpr int frameWidth = zorelui::designWidth;
+constexpr int frameHeight = zorelui::designHeight;
 } // namespace
 
 ZorelOverlayHost::ZorelOverlayHost (juce::Component& coveredComponent) : owner (coveredComponent)
