@@ -1,13 +1,14 @@
 #include "panels/workbench/MaterialWorkbenchPanel.h"
 
+#include "ui/PointerModifiers.h"
+
 namespace zorel
 {
 void MaterialLayerOrnament::mouseDown (const juce::MouseEvent& e)
 {
-    const auto& mods = e.mods;
-    if ((mods.isShiftDown() || mods.isCtrlDown() || mods.isCommandDown() || mods.isRightButtonDown())
-        && onModifierClick != nullptr)
-        onModifierClick (layer, mods);
+    const auto pressed = zorelui::readModifiers (e);
+    if ((pressed.shift || pressed.ctrl || pressed.command || pressed.right) && onModifierClick != nullptr)
+        onModifierClick (layer, e.mods);
 }
 
 MaterialWorkbenchPanel::MaterialWorkbenchPanel (juce::AudioProcessorValueTreeState&, const ZorelAudioProcessor&,
