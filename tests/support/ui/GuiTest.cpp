@@ -1,0 +1,42 @@
+#include "support/ui/GuiTest.h"
+
+#include <cstdlib>
+
+#include "ui/UiEnvironment.h"
+#include "ui/ZorelTheme.h"
+
+namespace zorel::test
+{
+namespace
+{
+void resetLook()
+{
+    zorelui::applyTheme (zorelui::ThemeId::amber);
+    zorelui::visualEffects = {};
+    zorelui::environment::setClock ({});
+    zorelui::environment::setForegroundProbe ({});
+}
+} // namespace
+
+GuiTest::GuiTest()
+    : libraryRoot ("ZOREL_LIBRARY_ROOT", (sandbox / "library").getFullPathName().toRawUTF8()),
+      settingsFile ("ZOREL_SETTINGS_FILE", (sandbox / "settings.xml").getFullPathName().toRawUTF8())
+{
+    resetLook();
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (pinnedSansSerifFace);
+}
+
+GuiTest::~GuiTest()
+{
+    // Let pending deletions and async callbacks of the test's components run
+    // while the test's objects are still alive to receive them.
+    pump (5);
+    resetLook();
+}
+
+bool GuiTest::hasDisplay()
+{
+    const char* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0;
+}
+} // namespace zorel::test
