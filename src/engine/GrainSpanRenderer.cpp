@@ -70,7 +70,8 @@ struct Reader
 
 bool GrainSpanRenderer::canRun (const domain::Grain& g) noexcept
 {
-    return g.evolutionSlots == 0 && ! g.pitchEvolves && std::isfinite (g.boundsStart) && std::isfinite (g.position);
+    return g.evolutionSlots == 0 && ! g.pitchEvolves && g.layerLevelFall == 0.0f && std::isfinite (g.boundsStart)
+           && std::isfinite (g.position);
 }
 
 GrainSpanRenderer::Outcome GrainSpanRenderer::run (domain::Grain& g, const juce::AudioBuffer<float>* material,

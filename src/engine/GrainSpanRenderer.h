@@ -19,7 +19,8 @@ struct GrainSpanRenderer
         bool ended = false; // it ended on its last rendered sample
     };
 
-    // A grain this renderer can run: no evolution, a finite start and position.
+    // A grain this renderer can run: no evolution, no fade of its layer, a finite
+    // start and position.
     static bool canRun (const domain::Grain& grain) noexcept;
 
     // `material` is null when the grain's layer is silent or empty.

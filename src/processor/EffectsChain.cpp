@@ -13,6 +13,8 @@ namespace
 using P = ParameterPointerCache;
 
 constexpr int fxEqEnabled = effectIndex ("fx_eq_enabled");
+constexpr int fxDelayEnabled = effectIndex ("fx_delay_enabled");
+constexpr int fxSpaceEnabled = effectIndex ("fx_space_enabled");
 constexpr int fxFilterEnabled = effectIndex ("fx_ladder_enabled");
 constexpr int fxFilterMode = effectIndex ("fx_ladder_mode");
 constexpr int fxFilterSlope = effectIndex ("fx_ladder_slope");
@@ -76,6 +78,10 @@ void EffectsChain::prepare (double sampleRate, int maximumBlockSize, const P& p,
     orderFadeLength = std::max (1, (int) std::nearbyint (0.005 * sampleRate));
     orderFade.reset (orderFadeLength);
     resetOrderFrom (p);
+    bypassedCopy.setSize (2, block1);
+    for (auto& fade : enableFades)
+        fade.reset (orderFadeLength);
+    resetEnableFades (p);
 
     filter.prepare (sampleRate, block1, (int) P::read (p.filterModel, 0.0f));
     delay.prepare (sampleRate);
@@ -91,8 +97,9 @@ void EffectsChain::prepare (double sampleRate, int maximumBlockSize, const P& p,
 
 void EffectsChain::reset (const P& p, const std::array<float, 3>& eqFrequencies)
 {
-    resetOrderFrom (p);
     rests.fill (Rest {});
+    resetOrderFrom (p);
+    resetEnableFades (p);
     filter.reset();
     eq.reset (P::read (p.eqEnabled, 0.0f) > 0.5f, eqSettingsFrom (eqFrequencies, p));
     delay.reset();
@@ -105,6 +112,13 @@ void EffectsChain::resetOrderFrom (const P& p) noexcept
     orderFade.setCurrentAndTargetValue (1.0f);
     orderFadeCountdown = 0;
     effectOrder = orderFromParameter (p);
+}
+
+void EffectsChain::resetEnableFades (const P& p) noexcept
+{
+    const P::Pointer switches[] = { p.filterEnabled, p.delayEnabled, p.spaceEnabled };
+    for (size_t i = 0; i < enableFades.size(); ++i)
+        enableFades[i].setCurrentAndTargetValue (P::read (switches[i], 0.0f) > 0.5f ? 1.0f : 0.0f);
 }
 
 std::array<dsp::ZorelEq::Settings, 3> EffectsChain::eqSettingsFrom (const std::array<float, 3>& frequencies, const P& p) const noexcept
@@ -169,31 +183,29 @@ void EffectsChain::applySettings (const Block& block) noexcept
                               roundHalfEven (P::read (block.parameters.compressorMode, 1.0f)));
 }
 
-void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept
+void EffectsChain::runOrRest (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length) noexcept
 {
-    for (int slot : effectOrder)
+    if (slot < 0 || slot >= (int) rests.size())
+        return;
+    auto& rest = rests[(size_t) slot];
+    const bool silentIn = isSilent (view);
+    if (silentIn && rest.resting)
     {
-        if (slot < 0 || slot >= (int) rests.size())
-            continue;
-        auto& rest = rests[(size_t) slot];
-        const bool silentIn = isSilent (view);
-        if (silentIn && rest.resting)
-        {
-            if (slot == 0)
-                recordFilterValues (block, filterControls (block));
-            continue;
-        }
-        // Fresh from a reset, its glides start with the first sound, as ever.
-        const bool waking = rest.resting && ! rest.fresh;
-        rest.resting = false;
-        rest.fresh = false;
-        runEffect (slot, block, view, length, waking);
-        // Once its input has been silent for longer than its tail, silence
-        // coming out means it holds nothing more (a filter that rings on its
-        // own keeps sounding, so it keeps running).
-        rest.quietSamples = silentIn ? rest.quietSamples + length : 0.0;
-        rest.resting = silentIn && rest.quietSamples >= restAfter (slot) && isSilent (view);
+        if (slot == 0)
+            recordFilterValues (block, filterControls (block, enabled));
+        return;
     }
+    // Fresh from a reset, its glides start with the first sound, as ever.
+    const bool waking = rest.resting && ! rest.fresh;
+    rest.resting = false;
+    rest.fresh = false;
+    runEffect (block, slot, enabled, view, length, waking);
+
+    // Once its input has been silent for longer than its tail, silence coming
+    // out means it holds nothing more (a filter that rings on its own keeps
+    // sounding, so it keeps running).
+    rest.quietSamples = silentIn ? rest.quietSamples + length : 0.0;
+    rest.resting = silentIn && rest.quietSamples >= restAfter (slot) && isSilent (view);
 }
 
 double EffectsChain::restAfter (int slot) const noexcept
@@ -204,12 +216,12 @@ double EffectsChain::restAfter (int slot) const noexcept
     return (std::max (shortTailSeconds, 1.5 * tail) + shortTailSeconds) * sampleRate;
 }
 
-dsp::ZorelFilter::Controls EffectsChain::filterControls (const Block& block) const noexcept
+dsp::ZorelFilter::Controls EffectsChain::filterControls (const Block& block, bool enabled) const noexcept
 {
     const auto& v = effectValues;
     const auto& p = block.parameters;
     dsp::ZorelFilter::Controls c;
-    c.enabled = v[(size_t) fxFilterEnabled] > 0.5f;
+    c.enabled = enabled;
     c.model = roundHalfEven (v[(size_t) fxFilterModel]);
     c.mode = roundHalfEven (v[(size_t) fxFilterMode]);
     c.steep = v[(size_t) fxFilterSlope] > 0.5f;
@@ -219,7 +231,8 @@ dsp::ZorelFilter::Controls EffectsChain::filterControls (const Block& block) con
     return c;
 }
 
-void EffectsChain::runEffect (int slot, const Block& block, juce::dsp::AudioBlock<float> view, int length, bool waking) noexcept
+void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length,
+                              bool waking) noexcept
 {
     // A resting effect holds only silence: on waking it drops that and takes the
     // settings that changed meanwhile at once, as its glides would have by now.
@@ -230,9 +243,31 @@ void EffectsChain::runEffect (int slot, const Block& block, juce::dsp::AudioBloc
         {
             if (waking)
                 filter.reset();
-            const auto c = filterControls (block);
+            const auto c = filterControls (block, enabled);
             filter.process (view, c, std::span<const Frame> (effectModulationFrames.data(), (size_t) length));
             recordFilterValues (block, c);
+            break;
+        }
+        case 2:
+        case 3:
+        {
+            auto values = effectValues;
+            values[(size_t) (slot == 2 ? fxDelayEnabled : fxSpaceEnabled)] = enabled ? 1.0f : 0.0f;
+            const std::span<const float, domain::kNumExtraFxTargets> span (values);
+            if (slot == 2)
+            {
+                delay.setParameters (span, P::read (p.delaySync, 1.0f) > 0.5f, block.tempo);
+                if (waking)
+                    delay.settle();
+                delay.process (view);
+            }
+            else
+            {
+                space.setParameters (span);
+                if (waking)
+                    space.settle();
+                space.process (view);
+            }
             break;
         }
         case 1:
@@ -240,18 +275,58 @@ void EffectsChain::runEffect (int slot, const Block& block, juce::dsp::AudioBloc
                 eq.reset (eqEnabledNow, eqBandsNow);
             eq.process (view);
             break;
-        case 2:
-            delay.setParameters (std::span<const float, domain::kNumExtraFxTargets> (effectValues),
-                                 P::read (p.delaySync, 1.0f) > 0.5f, block.tempo);
+        case 4:
             if (waking)
-                delay.settle();
-            delay.process (view);
+                compressor.reset();
+            compressor.process (view, block.metersEnabled);
             break;
-        case 3:
-            space.setParameters (std::span<const float, domain::kNumExtraFxTargets> (effectValues));
+        default: break;
+    }
+}
+
+void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length,
+                              bool waking) noexcept
+{
+    // A resting effect holds only silence: on waking it drops that and takes the
+    // settings that changed meanwhile at once, as its glides would have by now.
+    const auto& p = block.parameters;
+    switch (slot)
+    {
+        case 0:
+        {
             if (waking)
-                space.settle();
-            space.process (view);
+                filter.reset();
+            const auto c = filterControls (block, enabled);
+            filter.process (view, c, std::span<const Frame> (effectModulationFrames.data(), (size_t) length));
+            recordFilterValues (block, c);
+            break;
+        }
+        case 2:
+        case 3:
+        {
+            auto values = effectValues;
+            values[(size_t) (slot == 2 ? fxDelayEnabled : fxSpaceEnabled)] = enabled ? 1.0f : 0.0f;
+            const std::span<const float, domain::kNumExtraFxTargets> span (values);
+            if (slot == 2)
+            {
+                delay.setParameters (span, P::read (p.delaySync, 1.0f) > 0.5f, block.tempo);
+                if (waking)
+                    delay.settle();
+                delay.process (view);
+            }
+            else
+            {
+                space.setParameters (span);
+                if (waking)
+                    space.settle();
+                space.process (view);
+            }
+            break;
+        }
+        case 1:
+            if (waking)
+                eq.reset (eqEnabledNow, eqBandsNow);
+            eq.process (view);
             break;
         case 4:
             if (waking)
@@ -259,6 +334,49 @@ void EffectsChain::runEffect (int slot, const Block& block, juce::dsp::AudioBloc
             compressor.process (view, block.metersEnabled);
             break;
         default: break;
+    }
+}
+
+void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept
+{
+    const auto& v = effectValues;
+    for (int slot : effectOrder)
+    {
+        const int fadeIndex = slot == 0 ? 0 : (slot == 2 ? 1 : (slot == 3 ? 2 : -1));
+        if (fadeIndex < 0)
+        {
+            runEffect (block, slot, true, view, length);
+            continue;
+        }
+
+        const int enabledIndex = slot == 0 ? fxFilterEnabled : (slot == 2 ? fxDelayEnabled : fxSpaceEnabled);
+        const bool enabled = v[(size_t) enabledIndex] > 0.5f;
+        auto& fade = enableFades[(size_t) fadeIndex];
+        fade.setTargetValue (enabled ? 1.0f : 0.0f);
+        const int channels = std::min ((int) view.getNumChannels(), bypassedCopy.getNumChannels());
+        if (! fade.isSmoothing() || length > bypassedCopy.getNumSamples())
+        {
+            if (fade.isSmoothing())
+                fade.setCurrentAndTargetValue (fade.getTargetValue());
+            runEffect (block, slot, enabled, view, length);
+            continue;
+        }
+
+        // Switched on or off a moment ago: the effect keeps running while its
+        // output crossfades with what it was given.
+        for (int ch = 0; ch < channels; ++ch)
+            bypassedCopy.copyFrom (ch, 0, view.getChannelPointer ((size_t) ch), length);
+        runEffect (block, slot, true, view, length);
+        for (int i = 0; i < length; ++i)
+        {
+            const float g = fade.getNextValue();
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                float* out = view.getChannelPointer ((size_t) ch);
+                const float bypassed = bypassedCopy.getSample (ch, i);
+                out[i] = bypassed + (out[i] - bypassed) * g;
+            }
+        }
     }
 }
 

@@ -50,14 +50,20 @@ public:
     int orderFadeLength = 1;
     int orderFadeCountdown = 0;
 
+    // Filter, delay and space switched on or off: the processed and the bypassed
+    // signal crossfade over the same 5 ms, so neither the switch nor a ringing tail
+    // steps. 1 is fully processed.
+    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 3> enableFades;
+    juce::AudioBuffer<float> bypassedCopy;
+
     // An effect whose input has stayed silent for longer than its tail, and whose
     // output is silent, rests: it is passed by, costing nothing, until its input
     // sounds again.
     struct Rest
     {
         double quietSamples = 0.0; // of silent input
-        bool resting = true; // a prepared or reset effect holds nothing
-        bool fresh = true;   // not run since prepared or reset
+        bool resting = true;       // a prepared or reset effect holds nothing
+        bool fresh = true;         // not run since prepared or reset
     };
     std::array<Rest, 5> rests {};
     double sampleRate = 44100.0;
@@ -103,10 +109,12 @@ private:
     void evaluateEffectValues (const Frame& first) noexcept;
     void applySettings (const Block& block) noexcept;
     void runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept;
-    void runEffect (int slot, const Block& block, juce::dsp::AudioBlock<float> view, int length, bool waking) noexcept;
-    dsp::ZorelFilter::Controls filterControls (const Block& block) const noexcept;
-    // Samples of silence in and out after which the effect in `slot` holds nothing audible.
+    void runOrRest (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length) noexcept;
+    void runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length, bool waking) noexcept;
+    dsp::ZorelFilter::Controls filterControls (const Block& block, bool enabled) const noexcept;
+    // Samples of silent input after which the effect in `slot` holds nothing audible.
     double restAfter (int slot) const noexcept;
+    void resetEnableFades (const ParameterPointerCache& p) noexcept;
     void applyStereo (juce::AudioBuffer<float>& buffer, int start, int length) const noexcept;
     void applyOrderFade (juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
     // While the editor listens: the filter's three targets, and the 42 effect targets.
