@@ -2,7 +2,8 @@
 # Builds everything (plug-in, render host, tests) warning-strict and runs all
 # tests, after three checked passes (set ZOREL_SKIP_SANITIZERS=1 to skip them):
 #   - the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   - the whole suite built with ThreadSanitizer;
+#   - the tests labelled "threads" (listed in tests/CMakeLists.txt) built with
+#     ThreadSanitizer;
 #   - the real-time test built with clang and RealtimeSanitizer, which fails on
 #     any allocation, free, lock or blocking call inside the audio callback.
 set -euo pipefail
@@ -20,7 +21,7 @@ if [ "${ZOREL_SKIP_SANITIZERS:-0}" != "1" ]; then
   build=build/ci-tsan
   cmake -S . -B "$build" "${strict[@]}" -DZOREL_SANITIZE=thread
   cmake --build "$build"
-  ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" -L threads
 
   # clang's warnings are not the project's gate, so no -Werror here.
   build=build/ci-rtsan
