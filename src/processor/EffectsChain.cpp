@@ -284,59 +284,6 @@ void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::
     }
 }
 
-void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length,
-                              bool waking) noexcept
-{
-    // A resting effect holds only silence: on waking it drops that and takes the
-    // settings that changed meanwhile at once, as its glides would have by now.
-    const auto& p = block.parameters;
-    switch (slot)
-    {
-        case 0:
-        {
-            if (waking)
-                filter.reset();
-            const auto c = filterControls (block, enabled);
-            filter.process (view, c, std::span<const Frame> (effectModulationFrames.data(), (size_t) length));
-            recordFilterValues (block, c);
-            break;
-        }
-        case 2:
-        case 3:
-        {
-            auto values = effectValues;
-            values[(size_t) (slot == 2 ? fxDelayEnabled : fxSpaceEnabled)] = enabled ? 1.0f : 0.0f;
-            const std::span<const float, domain::kNumExtraFxTargets> span (values);
-            if (slot == 2)
-            {
-                delay.setParameters (span, P::read (p.delaySync, 1.0f) > 0.5f, block.tempo);
-                if (waking)
-                    delay.settle();
-                delay.process (view);
-            }
-            else
-            {
-                space.setParameters (span);
-                if (waking)
-                    space.settle();
-                space.process (view);
-            }
-            break;
-        }
-        case 1:
-            if (waking)
-                eq.reset (eqEnabledNow, eqBandsNow);
-            eq.process (view);
-            break;
-        case 4:
-            if (waking)
-                compressor.reset();
-            compressor.process (view, block.metersEnabled);
-            break;
-        default: break;
-    }
-}
-
 void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept
 {
     const auto& v = effectValues;
@@ -345,7 +292,7 @@ void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> 
         const int fadeIndex = slot == 0 ? 0 : (slot == 2 ? 1 : (slot == 3 ? 2 : -1));
         if (fadeIndex < 0)
         {
-            runEffect (block, slot, true, view, length);
+            runOrRest (block, slot, true, view, length);
             continue;
         }
 
@@ -358,7 +305,7 @@ void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> 
         {
             if (fade.isSmoothing())
                 fade.setCurrentAndTargetValue (fade.getTargetValue());
-            runEffect (block, slot, enabled, view, length);
+            runOrRest (block, slot, enabled, view, length);
             continue;
         }
 
@@ -366,7 +313,7 @@ void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> 
         // output crossfades with what it was given.
         for (int ch = 0; ch < channels; ++ch)
             bypassedCopy.copyFrom (ch, 0, view.getChannelPointer ((size_t) ch), length);
-        runEffect (block, slot, true, view, length);
+        runOrRest (block, slot, true, view, length);
         for (int i = 0; i < length; ++i)
         {
             const float g = fade.getNextValue();
