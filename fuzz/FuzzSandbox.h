@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdlib>
+
+#include <juce_events/juce_events.h>
+
+// What every fuzz target shares: JUCE's message manager, which the processor
+// and its timers expect, and a fresh folder that holds the library root, the
+// settings file and the files the targets write, so no input reaches the
+// content or the preferences of whoever runs the fuzzers.
+namespace zorel::fuzz
+{
+inline const juce::File& sandbox()
+{
+    static const juce::File folder = []
+    {
+        static juce::ScopedJuceInitialiser_GUI juce;
+        auto made = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                        .getChildFile ("zorel-fuzz-" + juce::Uuid().toString());
+        made.createDirectory();
+        ::setenv ("ZOREL_LIBRARY_ROOT", made.getChildFile ("library").getFullPathName().toRawUTF8(), 1);
+        ::setenv ("ZOREL_SETTINGS_FILE", made.getChildFile ("settings.xml").getFullPathName().toRawUTF8(), 1);
+        std::atexit ([] { sandbox().deleteRecursively(); });
+        return made;
+    }();
+    return folder;
+}
+
+// Writes the input into a file of the sandbox and returns it.
+inline juce::File writeInput (const juce::String& name, const uint8_t* data, size_t size)
+{
+    const auto file = sandbox().getChildFile (name);
+    file.replaceWithData (data, size);
+    return file;
+}
+} // namespace zorel::fuzz
