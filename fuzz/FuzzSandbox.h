@@ -12,18 +12,21 @@ namespace zorel::fuzz
 {
 inline const juce::File& sandbox()
 {
-    static const juce::File folder = []
+    // Never destroyed either, so the clean-up at exit still finds it.
+    static const juce::File* const folder = []
     {
-        static juce::ScopedJuceInitialiser_GUI juce;
-        auto made = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getChildFile ("zorel-fuzz-" + juce::Uuid().toString());
-        made.createDirectory();
-        ::setenv ("ZOREL_LIBRARY_ROOT", made.getChildFile ("library").getFullPathName().toRawUTF8(), 1);
-        ::setenv ("ZOREL_SETTINGS_FILE", made.getChildFile ("settings.xml").getFullPathName().toRawUTF8(), 1);
+        // Never shut down: the framework's own statics go first at exit.
+        static auto* const initialiser = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (initialiser);
+        auto* made = new juce::File (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                         .getChildFile ("zorel-fuzz-" + juce::Uuid().toString()));
+        made->createDirectory();
+        ::setenv ("ZOREL_LIBRARY_ROOT", made->getChildFile ("library").getFullPathName().toRawUTF8(), 1);
+        ::setenv ("ZOREL_SETTINGS_FILE", made->getChildFile ("settings.xml").getFullPathName().toRawUTF8(), 1);
         std::atexit ([] { sandbox().deleteRecursively(); });
         return made;
     }();
-    return folder;
+    return *folder;
 }
 
 // Writes the input into a file of the sandbox and returns it.

@@ -1,5 +1,7 @@
 #include <cstdint>
 
+#include <juce_data_structures/juce_data_structures.h>
+
 #include "processor/presets/OutsideXml.h"
 
 // The first byte picks the kind, the rest is the text.

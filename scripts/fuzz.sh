@@ -7,6 +7,7 @@
 #   ZOREL_FUZZ_SECONDS  seconds per target (default 30)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh
 seconds="${ZOREL_FUZZ_SECONDS:-30}"
 build=build/fuzz
 
