@@ -145,6 +145,9 @@ public:
     bool isMaterialRequestCurrent (const MaterialRequest& request) const;
     // Makes every reserved request stale.
     void cancelPendingMaterialEdits();
+    // Makes one request stale, so its work stops at its next check, and ends the
+    // pending state of the slots no newer request has reserved.
+    void abandonMaterialRequest (const MaterialRequest& request);
     // A preparation job hands its result over here; nothing is queued once the
     // processor has begun to shut down.
     bool queuePreparedChange (PreparedChange change);
@@ -153,8 +156,11 @@ public:
     // commit, exactly once, unless the processor is destroyed first.
     void enqueuePreparation (MaterialRequest request, std::function<PreparedChange()> prepare,
                              std::function<void (PreparationResult, const juce::String&)> completion);
-    // Prepares on the worker while the caller waits, then commits on the calling
-    // thread; true when applied. Never on the worker itself.
+    // Prepares on the worker while the caller waits, at most the wait limit, then
+    // commits on the calling thread; true when applied. A preparation that takes
+    // longer is abandoned and the sound stays. Never on the worker itself.
+    static constexpr int defaultPreparationWaitLimitMs = 120000;
+    int preparationWaitLimitMs = defaultPreparationWaitLimitMs;
     bool runPreparation (MaterialRequest request, std::function<PreparedChange()> prepare, juce::String& message);
     // Worker: decodes up to six files into consecutive slots from start.
     PreparedChange prepareFiles (MaterialRequest request, const juce::Array<juce::File>& files, int start);
