@@ -16,6 +16,7 @@
 #include "processor/Nonblocking.h"
 #include "processor/OutputLimiter.h"
 #include "processor/ParameterPointerCache.h"
+#include "processor/ProcessorUndoManager.h"
 
 namespace zorel
 {
@@ -174,7 +175,7 @@ public:
     // waits as a pending flag, and no material or preset step moves meanwhile.
     void clearUndoHistory();
     void maintainUndoHistory();
-    juce::UndoManager& getUndoManager();
+    ProcessorUndoManager& getUndoManager();
 
     // Runs the search on the worker; the caller fills wantedNames first and polls finished.
     void searchMissingMediaAsync (const juce::File& folder, std::shared_ptr<MissingMediaSearch> search);
@@ -248,7 +249,7 @@ private:
     // after the processor is built.
     std::atomic<juce::Thread::ThreadID> messageThreadId { findMessageThread() };
 
-    juce::UndoManager undoManager;
+    ProcessorUndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
 
     ModulationModel modulation { parameters, &undoManager };
