@@ -1,0 +1,8 @@
+#include "panels/effects/FxPanel.h"
+
+namespace zorel
+{
+FxPanel::FxPanel (juce::AudioProcessorValueTreeState&, ModulationModel&, ModulationSelection&) : PanelFrame ("FxPanel") {}
+
+FxPanel::~FxPanel() = default;
+} // namespace zorel

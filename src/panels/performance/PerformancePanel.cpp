@@ -1,0 +1,69 @@
+#include "panels/performance/PerformancePanel.h"
+
+namespace zorel
+{
+PerformancePanel::PerformancePanel() : PanelFrame ("PerformancePanel")
+{
+    addAndMakeVisible (setupPanel);
+    addAndMakeVisible (headerPanel);
+    addAndMakeVisible (selectorPanel);
+    addAndMakeVisible (zoruveziPanel);
+    addAndMakeVisible (grainCloudPanel);
+    listenToSliders (*this);
+}
+
+PerformancePanel::~PerformancePanel() = default;
+
+void PerformancePanel::listenToSliders (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+            slider->addListener (this);
+        listenToSliders (*child);
+    }
+}
+
+void PerformancePanel::resized()
+{
+    auto area = getLocalBounds();
+    setupPanel.setBounds (area.removeFromTop (26));
+    area.removeFromTop (2);
+    headerPanel.setBounds (area.removeFromTop (69));
+    selectorPanel.setBounds (area.removeFromTop (area.getHeight() / 4));
+    zoruveziPanel.setBounds (area.removeFromTop (area.getHeight() / 2));
+    grainCloudPanel.setBounds (area);
+}
+
+ModulationControlView* PerformancePanel::modulationViewFor (int)
+{
+    return nullptr;
+}
+
+void PerformancePanel::sliderDragStarted (juce::Slider* slider)
+{
+    heldSliders.insert (slider);
+}
+
+void PerformancePanel::sliderDragEnded (juce::Slider* slider)
+{
+    heldSliders.erase (slider);
+}
+
+void PerformancePanel::endOpenGestures()
+{
+    // The mouse-up releases the slider's drag notification, which ends the gesture.
+    const auto held = heldSliders;
+    for (auto* slider : held)
+    {
+        const auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent up (source, {}, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation,
+                                   juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                   juce::MouseInputSource::defaultTiltY, slider, slider, now, {}, now, 1, false);
+        slider->mouseUp (up);
+    }
+    heldSliders.clear();
+}
+} // namespace zorel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <set>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "editor/HeaderPanel.h"
+#include "editor/SetupPanel.h"
+#include "panels/PanelFrame.h"
+#include "panels/performance/GrainCloudPanel.h"
+#include "panels/performance/SelectorPanel.h"
+#include "panels/performance/ZoruveziEnginePanel.h"
+
+namespace zorel
+{
+class ModulationControlView;
+
+// The right-hand performance column: setup bar, header, material selector,
+// scheduler panel and grain cloud.
+class PerformancePanel : public PanelFrame, private juce::Slider::Listener
+{
+public:
+    PerformancePanel();
+    ~PerformancePanel() override;
+
+    void resized() override;
+
+    // The view of the control that shows the modulation of a target, when the
+    // column has one for it.
+    ModulationControlView* modulationViewFor (int target);
+
+    // Ends every pointer gesture still open on the column's controls, so each
+    // host gesture that began also ends.
+    void endOpenGestures();
+
+    SetupPanel setupPanel;
+    HeaderPanel headerPanel;
+    SelectorPanel selectorPanel;
+    ZoruveziEnginePanel zoruveziPanel;
+    GrainCloudPanel grainCloudPanel;
+
+private:
+    void sliderValueChanged (juce::Slider*) override {}
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void listenToSliders (juce::Component& parent);
+
+    std::set<juce::Slider*> heldSliders;
+};
+} // namespace zorel
