@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "domain/MaterialBank.h"
+#include "domain/MaterialMarkerState.h"
+#include "domain/SourceSection.h"
+#include "panels/workbench/WaveformGeometry.h"
+
+namespace zorel
+{
+class PreparedMaterial;
+struct GrainDisplayTable;
+
+// The waveform and marker editor of the layer the workbench edits. It draws what
+// its owner pushes into it and hands every edit back through its callbacks; it
+// never touches parameters, the processor or the modulation model itself.
+// Message thread only.
+class MaterialWaveformWindow : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    enum class DragMode : int
+    {
+        none = 0,
+        trimStart = 1,
+        trimEnd = 2,
+        probe = 3,
+        marker = 4,
+        threshold = 5,
+        minimumLength = 6
+    };
+
+    // The layer's live probe, copied in by the editor every display frame.
+    struct LiveProbe
+    {
+        float effectiveProbe = 0.5f;
+        bool active = false;
+        float layerProbeModulation = 0.0f;
+        float zoruveziProbeModulation = 0.0f;
+
+        bool operator== (const LiveProbe&) const = default;
+    };
+
+    // Probe and magnify with the ends their modulation can reach; all 0.5 unbound.
+    struct WaveformOverlay
+    {
+        float probe = 0.5f;
+        float probeDisplay = 0.5f;
+        float probeLow = 0.5f;
+        float probeHigh = 0.5f;
+        float magnify = 0.5f;
+        float magnifyLow = 0.5f;
+        float magnifyHigh = 0.5f;
+
+        bool operator== (const WaveformOverlay&) const = default;
+    };
+
+    MaterialWaveformWindow();
+    ~MaterialWaveformWindow() override;
+
+    std::function<void (const domain::MaterialMarkerState&, bool startsNewEdit)> onMarkersChanged;
+    std::function<void (float start, float end)> onTrimChanged;
+    std::function<void (float)> onProbeChanged;
+    std::function<void()> onEmptyClicked;
+    std::function<void()> onAdjustBegin;
+
+    // Whether the editor drew flashes of this layer in its previous frame; the
+    // editor's own bookkeeping.
+    bool flashesShown = false;
+
+    void setMarkerState (const domain::MaterialMarkerState& state, std::shared_ptr<const PreparedMaterial> prepared);
+    void setHasMaterial (bool shouldHave);
+    void setMediaMissing (bool missing);
+    void setBypassed (bool shouldBeBypassed);
+    void setMaterialLength (int frames);
+    void setOverview (std::vector<float> minimum, std::vector<float> maximum);
+    void setOverlay (float newTrimStart, float newTrimEnd, WaveformOverlay newOverlay);
+    void setLiveProbe (LiveProbe probe);
+    void setGrainFlashes (const GrainDisplayTable* table, int layer);
+
+    juce::String getTooltip() override;
+
+    // Where a probe value is shown, 0..1 of the trimmed range: the start of the
+    // section it selects, or its fractional part without sections.
+    float markerProbePosition (float value) const;
+    // The probe the window shows: the base value with its live modulation.
+    float displayedProbeControl() const;
+
+    // The section the shown probe selects, exactly as the engine resolves it.
+    domain::SourceSection shownSection() const;
+    // The magnify window for a magnify value, in frames; none for a section of at
+    // most one frame.
+    std::optional<juce::Range<double>> magnifyWindow (float magnify) const;
+
+    struct Segment
+    {
+        float from = 0.0f, to = 0.0f;
+        bool operator== (const Segment&) const = default;
+    };
+    // The probe range wrapped into 0..1: one band, or two across the wrap.
+    static std::vector<Segment> probeRangeSegments (float low, float high);
+
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    const domain::MaterialMarkerState& getMarkerState() const noexcept { return markerState; }
+    const domain::MaterialMarkerMap& getMarkerMap() const noexcept { return markerMap; }
+    DragMode getDragMode() const noexcept { return dragMode; }
+    float getTrimStart() const noexcept { return trimStart; }
+    float getTrimEnd() const noexcept { return trimEnd; }
+    std::uint64_t getMenuGeneration() const noexcept { return menuGeneration; }
+    float getOverviewPeak() const noexcept { return overviewPeak; }
+    // The cached outline points, built on demand for the current size.
+    const juce::Path& upperOutlinePath();
+
+private:
+    struct TrimmedMarkers
+    {
+        int first = 0, count = 0; // indices into markerMap
+    };
+    TrimmedMarkers trimmedMarkers() const;
+    bool sectionsMode() const { return trimmedMarkers().count > 0; }
+    int markerHit (int x) const;
+    double clampToTrim (double position) const;
+    double laneToPosition (int x) const;
+    juce::Colour accent (juce::Colour colour) const;
+    juce::Colour muted (juce::Colour colour) const;
+
+    void rebuildPaths (const WaveformGeometry& geometry);
+    float bucketPeak (double fromFraction, double toFraction, float& low, float& high) const;
+    void paintEmpty (juce::Graphics& g, const WaveformGeometry& geometry);
+    void paintMagnify (juce::Graphics& g, const WaveformGeometry& geometry);
+    void paintProbeOverlay (juce::Graphics& g, const WaveformGeometry& geometry);
+    void paintWaveform (juce::Graphics& g, const WaveformGeometry& geometry);
+    void paintStrip (juce::Graphics& g, const WaveformGeometry& geometry);
+    void paintProbe (juce::Graphics& g, const WaveformGeometry& geometry);
+    void paintFlashes (juce::Graphics& g, const WaveformGeometry& geometry);
+    void paintMarkers (juce::Graphics& g, const WaveformGeometry& geometry);
+    void paintSpacingHandles (juce::Graphics& g, const WaveformGeometry& geometry);
+
+    void updateTrimFromMouse (int x);
+    void updateThreshold (int y);
+    void updateMinimumLength (int y);
+    void dragProbe (int x);
+    void dragMarker (const juce::MouseEvent& e);
+    void suppressCandidate (double position);
+    void showMarkerMenu();
+    void reportMarkerEdit (bool startsEdit);
+    void reportGestureEdit();
+
+    bool hasMaterial = false;
+    bool mediaMissing = false;
+    const GrainDisplayTable* grainFlashes = nullptr;
+    int flashLayer = -1;
+    juce::Path upperOutline, lowerOutline, bodyPath;
+    juce::Rectangle<int> pathCacheArea;
+    bool bypassed = false;
+    std::vector<float> overviewMinimum, overviewMaximum;
+    float overviewPeak = 0.0f;
+    float trimStart = 0.0f, trimEnd = 1.0f;
+    LiveProbe liveProbe;
+    WaveformOverlay overlay;
+    int materialLength = 0;
+    DragMode dragMode = DragMode::none;
+    int dragStartX = 0;
+    float dragStartProbe = 0.5f;
+    float dragStartValue = 0.5f;
+    domain::MaterialMarkerState markerState;
+    domain::MaterialMarkerMap markerMap;
+    std::shared_ptr<const PreparedMaterial> material;
+    std::uint64_t menuGeneration = 0;
+    int draggedMarker = -1;
+    bool startsNewEdit = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MaterialWaveformWindow)
+};
+} // namespace zorel
