@@ -1,13 +1,19 @@
 // Renders fixed workloads through the processor's real audio callback at 48 kHz
 // in 512-sample blocks and prints how fast: the real-time factor (seconds of
-// audio per second of CPU) and the CPU time one rendered second costs, both
-// measured on the rendering thread's own clock.
+// audio per second of CPU, best and median of several runs) and the CPU time one
+// rendered second costs, measured on the rendering thread's own clock. Beside
+// every case that plays grains runs a bare grain loop of the same number of
+// grains over the same material (four-point stereo read, table window, pan, and
+// nothing else), so each case also prints its cost per grain-sample against it.
 //
-//   zorel_bench [--seconds S]                      every case
+//   zorel_bench [--seconds S] [--runs R]           every case
 //   zorel_bench --case c [--seconds S] --callgrind only case c, collecting under
 //                                                  callgrind just while it renders
+//   zorel_bench --reference G [--seconds S] --callgrind
+//                                                  only the bare loop with G grains
 //
 // bench/run.sh builds it in Release and runs both.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +48,18 @@ struct Workload
     float density;     // Cloud: a voice keeps about this many grains of the default length
     bool effects;
 };
+
+// The noise every case plays: two seconds, stereo.
+juce::AudioBuffer<float> noise()
+{
+    const int length = (int) (2.0 * sampleRate);
+    juce::AudioBuffer<float> buffer (2, length);
+    juce::Random random (1234);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < length; ++k)
+            buffer.setSample (ch, k, random.nextFloat() * 2.0f - 1.0f);
+    return buffer;
+}
 
 double threadSeconds()
 {
@@ -124,12 +142,7 @@ private:
     void loadNoise()
     {
         auto asset = zorel::domain::MaterialAsset::Ptr (new zorel::domain::MaterialAsset());
-        const int length = (int) (2.0 * sampleRate);
-        asset->buffer.setSize (2, length);
-        juce::Random random (1234);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int k = 0; k < length; ++k)
-                asset->buffer.setSample (ch, k, random.nextFloat() * 2.0f - 1.0f);
+        asset->buffer = noise();
         asset->sampleRate = sampleRate;
         auto& engine = processor->getEngine();
         const juce::ScopedLock lock (engine.getBankLock());
@@ -150,6 +163,115 @@ private:
     }
 };
 
+// The bare grain loop: the essential work of a sounding grain and nothing more,
+// grain after grain over each block. A grain that ends starts again elsewhere.
+class ReferenceLoop
+{
+public:
+    explicit ReferenceLoop (int grainCount) : material (noise())
+    {
+        constexpr int tableSize = 2048;
+        window.resize (tableSize + 1);
+        for (int k = 0; k <= tableSize; ++k)
+            window[(size_t) k] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) k / tableSize);
+        juce::Random random (5);
+        grains.resize ((size_t) grainCount);
+        for (auto& g : grains)
+        {
+            restart (g, random);
+            g.phase = random.nextFloat();
+        }
+    }
+
+    __attribute__ ((noinline)) double measure (int samples, bool underCallgrind)
+    {
+        juce::Random random (9);
+        if (underCallgrind)
+            CALLGRIND_TOGGLE_COLLECT;
+        const double start = threadSeconds();
+        for (int done = 0; done < samples; done += blockSize)
+        {
+            std::fill (std::begin (left), std::end (left), 0.0f);
+            std::fill (std::begin (right), std::end (right), 0.0f);
+            for (auto& g : grains)
+                if (! run (g))
+                    restart (g, random);
+            loudest = std::max (loudest, std::abs (left[blockSize / 2]) + std::abs (right[blockSize / 2]));
+        }
+        const double spent = threadSeconds() - start;
+        if (underCallgrind)
+            CALLGRIND_TOGGLE_COLLECT;
+        return spent;
+    }
+
+    float peak() const { return loudest; }
+
+private:
+    struct Grain
+    {
+        double position = 0.0;
+        double speed = 1.0;
+        float phase = 0.0f;
+        float phaseStep = 0.0f;
+        float leftGain = 0.7f;
+        float rightGain = 0.7f;
+    };
+
+    juce::AudioBuffer<float> material;
+    std::vector<float> window;
+    std::vector<Grain> grains;
+    float left[blockSize] {};
+    float right[blockSize] {};
+    float loudest = 0.0f;
+
+    void restart (Grain& g, juce::Random& random) const
+    {
+        const int length = 2000 + random.nextInt (8000);
+        g.position = 2.0 + random.nextDouble() * (material.getNumSamples() - 2.0 * length - 8.0);
+        g.speed = 0.5 + random.nextDouble();
+        g.phase = 0.0f;
+        g.phaseStep = 1.0f / (float) length;
+        const float pan = random.nextFloat() * juce::MathConstants<float>::halfPi;
+        g.leftGain = std::cos (pan);
+        g.rightGain = std::sin (pan);
+    }
+
+    // False once the grain's window is over.
+    bool run (Grain& g) noexcept
+    {
+        const float* l = material.getReadPointer (0);
+        const float* r = material.getReadPointer (1);
+        const float* w = window.data();
+        const float last = (float) (window.size() - 2);
+        double position = g.position;
+        float phase = g.phase;
+        for (int n = 0; n < blockSize; ++n)
+        {
+            const int i = (int) position;
+            const float f = (float) (position - i);
+            const float x = phase * last;
+            const int wi = (int) x;
+            const float env = w[wi] + (w[wi + 1] - w[wi]) * (x - (float) wi);
+            left[n] += cubic (l + i, f) * env * g.leftGain;
+            right[n] += cubic (r + i, f) * env * g.rightGain;
+            position += g.speed;
+            phase = std::min (phase + g.phaseStep, 1.0f);
+        }
+        g.position = position;
+        g.phase = phase;
+        return phase < 1.0f;
+    }
+
+    static float cubic (const float* y, float f) noexcept
+    {
+        const float y0 = y[-1], y1 = y[0], y2 = y[1], y3 = y[2];
+        const float c1 = 0.5f * (y2 - y0);
+        const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+        return ((c3 * f + c2) * f + c1) * f + y1;
+    }
+};
+
 // Overlapping grains per voice in Cloud mode: 1 at density 0.5, 4 at 0.75, 64 at 1.
 constexpr float oneGrain = 0.5f;
 constexpr float eightGrains = 0.75f + 0.25f * 4.0f / 60.0f;
@@ -162,29 +284,65 @@ const Workload workloads[] = {
     { "c", "32 voices, all 128 grains, all five effects", 32, 1.0f, true },
     { "d-base", "1 voice, one grain of noise at a time, no effects", 1, oneGrain, false },
     { "d-fx", "1 voice, one grain of noise at a time, all five effects", 1, oneGrain, true },
+    { "idle", "no notes, no effects", 0, oneGrain, false },
+    { "idle-fx", "no notes, all five effects on and silent", 0, oneGrain, true },
 };
 
 struct Result
 {
-    double cpuSeconds, audioSeconds, grains;
-    float peak;
+    std::vector<double> cpuSeconds; // one per run
+    double audioSeconds = 0.0, grains = 0.0;
+    float peak = 0.0f;
+
+    double best() const { return *std::min_element (cpuSeconds.begin(), cpuSeconds.end()); }
+    double median() const
+    {
+        auto sorted = cpuSeconds;
+        std::sort (sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
 };
 
-Result run (const Workload& w, double seconds, bool underCallgrind)
+int samplesFor (double seconds)
+{
+    return std::max (1, (int) (seconds * sampleRate) / blockSize) * blockSize;
+}
+
+Result run (const Workload& w, double seconds, int runs, bool underCallgrind)
 {
     Bench bench (w);
     bench.warmUp();
-    const int samples = (int) (seconds * sampleRate) / blockSize * blockSize;
-    const double cpu = bench.measure (samples, underCallgrind);
-    return { cpu, samples / sampleRate, bench.meanLiveGrains(), bench.peak() };
+    Result r;
+    const int samples = samplesFor (seconds);
+    for (int k = 0; k < runs; ++k)
+        r.cpuSeconds.push_back (bench.measure (samples, underCallgrind));
+    r.audioSeconds = samples / sampleRate;
+    r.grains = bench.meanLiveGrains();
+    r.peak = bench.peak();
+    return r;
 }
 
-void print (const char* name, const char* description, double cpuSeconds, double audioSeconds, double grains)
+Result runReference (int grains, double seconds, int runs, bool underCallgrind)
 {
-    std::printf ("%-6s %-58s %9.1fx real time %9.2f ms CPU per second", name, description, audioSeconds / cpuSeconds,
-                 1000.0 * cpuSeconds / audioSeconds);
-    if (grains >= 0.0)
-        std::printf ("   (%.1f grains live)", grains);
+    ReferenceLoop loop (grains);
+    loop.measure (blockSize * 16, false);
+    Result r;
+    const int samples = samplesFor (seconds);
+    for (int k = 0; k < runs; ++k)
+        r.cpuSeconds.push_back (loop.measure (samples, underCallgrind));
+    r.audioSeconds = samples / sampleRate;
+    r.grains = grains;
+    r.peak = loop.peak();
+    return r;
+}
+
+void print (const char* name, const char* description, const Result& r)
+{
+    std::printf ("%-7s %-58s %8.1fx real time (median %.1fx) %8.2f ms CPU per second", name, description,
+                 r.audioSeconds / r.best(), r.audioSeconds / r.median(), 1000.0 * r.best() / r.audioSeconds);
+    if (r.grains > 0.0)
+        std::printf ("   %.1f grains live, %.2f ns per grain-sample", r.grains,
+                     1.0e9 * r.best() / (r.audioSeconds * sampleRate * r.grains));
     std::printf ("\n");
 }
 } // namespace
@@ -192,6 +350,8 @@ void print (const char* name, const char* description, double cpuSeconds, double
 int main (int argc, char** argv)
 {
     double seconds = 20.0;
+    int runs = 5;
+    int referenceGrains = 0;
     std::string only;
     bool underCallgrind = false;
     for (int i = 1; i < argc; ++i)
@@ -199,15 +359,29 @@ int main (int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--seconds" && i + 1 < argc)
             seconds = std::atof (argv[++i]);
+        else if (arg == "--runs" && i + 1 < argc)
+            runs = std::max (1, std::atoi (argv[++i]));
         else if (arg == "--case" && i + 1 < argc)
             only = argv[++i];
+        else if (arg == "--reference" && i + 1 < argc)
+            referenceGrains = std::max (1, std::atoi (argv[++i]));
         else if (arg == "--callgrind")
             underCallgrind = true;
         else
         {
-            std::fprintf (stderr, "usage: %s [--seconds S] [--case a|b|c|d] [--callgrind]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--seconds S] [--runs R] [--case a|b|c|d|idle] [--reference G] [--callgrind]\n", argv[0]);
             return 2;
         }
+    }
+    if (underCallgrind)
+        runs = 1;
+
+    if (referenceGrains > 0)
+    {
+        const auto r = runReference (referenceGrains, seconds, runs, underCallgrind);
+        print ("ref", "the bare grain loop", r);
+        std::printf ("samples: %.0f\ngrains: %.1f\n", r.audioSeconds * sampleRate, r.grains);
+        return r.peak > 0.0f ? 0 : 1;
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -218,23 +392,34 @@ int main (int argc, char** argv)
     ::setenv ("ZOREL_LIBRARY_ROOT", sandbox.getChildFile ("library").getFullPathName().toRawUTF8(), 1);
     ::setenv ("ZOREL_SETTINGS_FILE", sandbox.getChildFile ("settings.xml").getFullPathName().toRawUTF8(), 1);
 
-    std::printf ("%.0f Hz, %d-sample blocks, %.1f s of audio per case\n", sampleRate, blockSize, seconds);
+    std::printf ("%.0f Hz, %d-sample blocks, %.1f s of audio per run, best of %d runs\n", sampleRate, blockSize, seconds, runs);
     Result base {};
     for (const auto& w : workloads)
     {
         const std::string name = w.name;
-        if (! only.empty() && name.rfind (only, 0) != 0)
+        if (! only.empty() && name != only && ! (only.size() == 1 && name.rfind (only, 0) == 0))
             continue;
-        const auto r = run (w, seconds, underCallgrind);
-        print (w.name, w.description, r.cpuSeconds, r.audioSeconds, r.grains);
+        const auto r = run (w, seconds, runs, underCallgrind);
+        print (w.name, w.description, r);
         if (underCallgrind)
-            std::printf ("samples: %.0f\n", r.audioSeconds * sampleRate);
-        if (r.peak <= 0.0f)
-            std::printf ("       (rendered silence: the workload did not play)\n");
+            std::printf ("samples: %.0f\ngrains: %.1f\n", r.audioSeconds * sampleRate, r.grains);
+        if (r.peak <= 0.0f && w.voices > 0)
+            std::printf ("        (rendered silence: the workload did not play)\n");
         if (name == "d-base")
             base = r;
         if (name == "d-fx")
-            print ("d", "the five effects alone (d-fx less d-base)", r.cpuSeconds - base.cpuSeconds, r.audioSeconds, -1.0);
+        {
+            Result fx = r;
+            fx.grains = 0.0;
+            fx.cpuSeconds = { r.best() - base.best() };
+            print ("d", "the five effects alone (d-fx less d-base)", fx);
+        }
+        if (underCallgrind || r.grains < 0.5)
+            continue;
+        const auto reference = runReference ((int) std::lround (r.grains), seconds, runs, false);
+        print ("  ref", "the bare grain loop, as many grains", reference);
+        const double perGrainSample = r.best() / r.grains, referencePerGrainSample = reference.best() / reference.grains;
+        std::printf ("        engine / bare loop per grain-sample: %.2f\n", perGrainSample / referencePerGrainSample);
     }
     sandbox.deleteRecursively();
     return 0;

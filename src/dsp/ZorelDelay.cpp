@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "dsp/Saturation.h"
+
 namespace zorel::dsp
 {
 namespace
@@ -166,7 +168,7 @@ void ZorelDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
             lowPass[k] += (toFilter[k] - lowPass[k]) * lowPassCoefficient;
             highPass[k] = highPassCoefficient * (highPass[k] + lowPass[k] - lowPassPrevious[k]);
             lowPassPrevious[k] = lowPass[k];
-            returned[k] = std::tanh (highPass[k] * feedback);
+            returned[k] = saturate (highPass[k] * feedback);
         }
 
         // A non-finite input would stay in the lines for their whole length.

@@ -38,6 +38,13 @@ public:
                         bool sync,
                         double tempoBpm) noexcept;
 
+    // Ends the delay-time glide at its target, for lines that hold only silence.
+    void settle() noexcept
+    {
+        currentDelay[0] = targetDelay[0];
+        currentDelay[1] = targetDelay[1];
+    }
+
     // In place; a mono block feeds both lines from its one channel.
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "dsp/Saturation.h"
+
 namespace zorel::dsp
 {
 namespace
@@ -192,6 +194,14 @@ float ZorelSpaceReverb::readTank (int i) const noexcept
     return line.buffer[(size_t) i0] + (line.buffer[(size_t) i1] - line.buffer[(size_t) i0]) * fraction;
 }
 
+void ZorelSpaceReverb::settle() noexcept
+{
+    feedback = feedbackTarget;
+    for (int i = 0; i < numChannels; ++i)
+        tankDelay[i] = tankTarget[i];
+    duckSmoother.setCurrentAndTargetValue (duckSmoother.getTargetValue());
+}
+
 void ZorelSpaceReverb::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto numSamples = block.getNumSamples();
@@ -250,7 +260,7 @@ void ZorelSpaceReverb::process (const juce::dsp::AudioBlock<float>& block) noexc
                                                         : lowPass[i];
             lowPassPrevious[i] = lowPass[i];
             auto& line = tank[(size_t) i];
-            line.buffer[(size_t) line.writeIndex] = std::tanh (highPass[i] * feedback) + v[(size_t) i];
+            line.buffer[(size_t) line.writeIndex] = saturate (highPass[i] * feedback) + v[(size_t) i];
             line.writeIndex = (line.writeIndex + 1) % (int) line.buffer.size();
         }
 

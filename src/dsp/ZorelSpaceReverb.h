@@ -48,6 +48,10 @@ public:
     // 72..113 in the order of domain::extraFxTargets, in target units.
     void setParameters (std::span<const float, domain::kNumExtraFxTargets> effectValues) noexcept;
 
+    // Ends the feedback, tank-length and duck glides at their targets, for a tank
+    // that holds only silence.
+    void settle() noexcept;
+
     // In place; a mono block feeds the spread from its one channel and gets the
     // left output only.
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;

@@ -111,6 +111,14 @@ public:
     // The per-sample pass over the engine's voices, launching grains that are due.
     void schedule (ZorelEngine& engine, std::int64_t t);
 
+    // How many passes from sample `t` on, at most `limit`, would launch nothing and
+    // only move the Clock and Cloud phases on. Sample `t` must not be a control
+    // sample while the scheduler is modulated.
+    int quietSamples (const ZorelEngine& engine, std::int64_t t, int limit) const noexcept;
+
+    // Runs `samples` such passes at once.
+    void passQuietly (const ZorelEngine& engine, int samples) noexcept;
+
     void launch (Voice& voice, std::int64_t now, ZorelEngine& engine, domain::Voice& note);
 
     // Launch bookkeeping for a grain just placed in pool slot `index` (the free top).

@@ -1,5 +1,6 @@
 #include "engine/GrainScheduler.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ZorelEngine.h"
@@ -13,6 +14,16 @@ namespace
 constexpr int controlPeriod = 16;
 constexpr double weaveTolerance = 1e-9;
 constexpr double phaseTolerance = 1e-12;
+
+// Whole samples from `t` on that stay before `due`, at most `limit`.
+int samplesBefore (double due, std::int64_t t, int limit) noexcept
+{
+    const double now = (double) t;
+    if (! (now < due))
+        return 0;
+    const double left = std::ceil (due) - now;
+    return left >= (double) limit ? limit : std::max (0, (int) left);
+}
 } // namespace
 
 void GrainScheduler::schedule (ZorelEngine& engine, std::int64_t t)
@@ -27,12 +38,14 @@ void GrainScheduler::schedule (ZorelEngine& engine, std::int64_t t)
     if (roundRobinStart >= count)
         roundRobinStart = 0;
 
-    for (int k = 0; k < count; ++k)
+    const bool controlsDue = (t & (controlPeriod - 1)) == 0 && engine.schedulerModulated;
+    int position = roundRobinStart;
+    for (int k = 0; k < count; ++k, position = position + 1 < count ? position + 1 : 0)
     {
-        auto& note = noteVoices[(size_t) ((roundRobinStart + k) % count)];
+        auto& note = noteVoices[(size_t) position];
         if (! note.active)
             continue;
-        if (t % controlPeriod == 0 && engine.schedulerModulated)
+        if (controlsDue)
             engine.updateSchedulerControls (note);
 
         auto* found = findVoice (note.schedulerHandle);
@@ -86,6 +99,67 @@ void GrainScheduler::schedule (ZorelEngine& engine, std::int64_t t)
             launch (v, t, engine, note);
         }
         v.phase += v.inversePeriod;
+    }
+}
+
+int GrainScheduler::quietSamples (const ZorelEngine& engine, std::int64_t t, int limit) const noexcept
+{
+    int quiet = limit;
+    const bool grainsFollowed = settings.mode == chain || settings.mode == weave;
+    for (const auto& note : engine.voices)
+    {
+        if (quiet <= 0)
+            break;
+        if (! note.active)
+            continue;
+        const auto& slot = voices[(size_t) (note.schedulerHandle & 31u)];
+        if (note.schedulerHandle == 0 || slot.handle != note.schedulerHandle || ! slot.active)
+            continue;
+        if (slot.pendingSingle)
+            return 0;
+        if (settings.single)
+            continue;
+
+        if (grainsFollowed)
+        {
+            quiet = std::min (quiet, samplesBefore (settings.mode == weave ? slot.nextLaunch - weaveTolerance : slot.nextLaunch, t, quiet));
+            continue;
+        }
+
+        // The phase is summed sample by sample, exactly as the pass sums it.
+        int k = 0;
+        const int clockQuiet = std::isinf (slot.nextClockLaunch) ? quiet : samplesBefore (slot.nextClockLaunch, t, quiet);
+        for (double phase = slot.phase; k < clockQuiet && phase + phaseTolerance < 1.0; ++k)
+            phase += slot.inversePeriod;
+        quiet = k;
+    }
+    return quiet;
+}
+
+void GrainScheduler::passQuietly (const ZorelEngine& engine, int samples) noexcept
+{
+    if (samples <= 0)
+        return;
+    const int count = (int) engine.voices.size();
+    if (launched)
+    {
+        roundRobinStart = count > 0 ? (roundRobinStart + 1) % count : 0;
+        launched = false;
+    }
+    if (roundRobinStart >= count)
+        roundRobinStart = 0;
+    if (settings.single || settings.mode == chain || settings.mode == weave)
+        return;
+
+    for (const auto& note : engine.voices)
+    {
+        if (! note.active)
+            continue;
+        auto* found = findVoice (note.schedulerHandle);
+        if (found == nullptr || ! found->active)
+            continue;
+        for (int k = 0; k < samples; ++k)
+            found->phase += found->inversePeriod;
     }
 }
 } // namespace zorel::engine

@@ -263,8 +263,14 @@ private:
 
     // Grains (ZorelEngineGrains.cpp)
     void createGrain (int index, domain::Grain& grain, GrainScheduler::Voice& slot, domain::Voice& voice, std::int64_t now);
-    StereoSum renderGrains();
-    void stepGrain (int index, StereoSum& sum);
+    // The most samples from now on, at most `limit` (>= 1), before which no
+    // sounding grain can end.
+    int grainHorizon (int limit) const noexcept;
+    // Adds every sounding grain into spanLeft/spanRight over `count` samples from
+    // block offset `first`, then ends the grains that ended.
+    void renderGrains (int first, int count);
+    // One sample of one grain, sample by sample; true when the grain ended in it.
+    bool stepGrain (int index, StereoSum& sum);
 
     // Shared fragment length (ZorelEngineFragments.cpp)
     void runUnifiedFragmentPass();
@@ -302,6 +308,10 @@ private:
     EffectModulationFrame effectModulationValues {};
     std::array<float, numUnifiedFragmentValues> unifiedFragmentValues {};
     bool grainEnded = false;
+    static constexpr int maxSpan = 256;
+    std::array<float, maxSpan> spanLeft {};
+    std::array<float, maxSpan> spanRight {};
+    std::array<int, numGrains> endsAt = [] { std::array<int, numGrains> a {}; a.fill (-1); return a; }();
     bool fragmentUnifiedBefore = false;
     std::array<domain::Grain*, domain::numLayers> displayGrains {};
     domain::ThreeSlotBuffer<keyStateRecord> keyStateBuffer;

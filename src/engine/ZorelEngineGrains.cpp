@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/GrainRenderer.h"
+#include "engine/GrainSpanRenderer.h"
 
 // The grain pool: starting a grain in a free slot, running every sounding grain
 // for one sample, and ending grains.
@@ -64,30 +65,101 @@ float ZorelEngine::grainEnvelope (const domain::Grain& grain) const noexcept
     return GrainRenderer::envelope (grain, windowTables);
 }
 
-ZorelEngine::StereoSum ZorelEngine::renderGrains()
+int ZorelEngine::grainHorizon (int limit) const noexcept
 {
-    StereoSum sum;
-    // An ending grain is replaced in the live list by the last one, which then
-    // takes its turn at the same position.
+    for (int i = 0; i < scheduler.getLiveCount() && limit > 1; ++i)
+    {
+        const auto& g = grains[(size_t) scheduler.getLiveGrain (i)];
+        if (! (g.age < g.length) || ! std::isfinite (g.position))
+            return 1;
+        // Whole samples of age: the grain ends on the first sample that takes its
+        // age to its length.
+        double steps = std::floor (g.length - g.age) - (g.age == std::floor (g.age) ? 0.0 : 1.0);
+        if (g.playStyle != 1 && g.playStyle != 2)
+        {
+            // A one-shot grain also ends where it leaves its bounds. An evolving
+            // pitch moves no faster than two octaves above the grain's own.
+            double fastest = std::abs (g.speed);
+            if (g.evolutionSlots != 0 || g.pitchEvolves)
+                fastest = std::max (fastest, 4.0 * std::abs (g.baseRatio)) * 1.01;
+            const double distance = g.direction > 0 ? g.boundsStart + std::max (1.0, g.boundsLength) - g.position
+                                                    : g.position - g.boundsStart;
+            if (fastest > 0.0)
+                steps = std::min (steps, std::floor (distance / fastest) - 2.0);
+            else if (! std::isfinite (fastest))
+                return 1;
+        }
+        if (! (steps >= 1.0))
+            return 1;
+        if (steps < (double) limit)
+            limit = (int) steps;
+    }
+    return limit;
+}
+
+void ZorelEngine::renderGrains (int first, int count)
+{
+    // Grains that evolve run sample by sample, all of them in each sample, since
+    // they draw from shared sources in the order they sound; the others run
+    // through the span one after another.
+    std::array<int, numGrains> stepped;
+    int steppedCount = 0;
+    for (int i = 0; i < scheduler.getLiveCount(); ++i)
+    {
+        const int index = scheduler.getLiveGrain (i);
+        auto& g = grains[(size_t) index];
+        if (! GrainSpanRenderer::canRun (g))
+        {
+            stepped[(size_t) steppedCount++] = index;
+            continue;
+        }
+        const auto* asset = g.asset.get();
+        const bool sounds = isLayer (g.layer) && asset != nullptr && livePlayable[(size_t) g.layer]
+                            && asset->buffer.getNumChannels() > 0 && asset->buffer.getNumSamples() > 0;
+        const auto outcome = GrainSpanRenderer::run (g, sounds ? &asset->buffer : nullptr, windowTables, spanLeft.data(),
+                                                     spanRight.data(), count);
+        if (outcome.ended)
+            endsAt[(size_t) index] = first + std::max (0, outcome.rendered - 1);
+    }
+
+    for (int k = 0; k < count && steppedCount > 0; ++k)
+    {
+        renderOffset = first + k;
+        StereoSum sum { spanLeft[(size_t) k], spanRight[(size_t) k] };
+        for (int j = 0; j < steppedCount; ++j)
+        {
+            const int index = stepped[(size_t) j];
+            if (endsAt[(size_t) index] < 0 && stepGrain (index, sum))
+                endsAt[(size_t) index] = first + k;
+        }
+        spanLeft[(size_t) k] = sum.left;
+        spanRight[(size_t) k] = sum.right;
+    }
+
+    // Ended grains leave in the order the pool lists them, each replaced by the
+    // last one, which then takes its turn at the same position.
     for (int i = 0; i < scheduler.getLiveCount();)
     {
         const int index = scheduler.getLiveGrain (i);
-        stepGrain (index, sum);
+        if (endsAt[(size_t) index] < 0)
+        {
+            ++i;
+            continue;
+        }
+        renderOffset = endsAt[(size_t) index];
+        endsAt[(size_t) index] = -1;
+        endGrain (index);
         if (i < scheduler.getLiveCount() && scheduler.getLiveGrain (i) == index)
             ++i;
     }
-    return sum;
+    renderOffset = first;
 }
 
-void ZorelEngine::stepGrain (int index, StereoSum& sum)
+bool ZorelEngine::stepGrain (int index, StereoSum& sum)
 {
     auto& g = grains[(size_t) index];
     if (g.age >= g.length)
-    {
-        endGrain (index);
-        return;
-    }
-
+        return true;
     if (g.evolutionSlots != 0)
     {
         updateGrainEvolution (g, false);
@@ -132,8 +204,6 @@ void ZorelEngine::stepGrain (int index, StereoSum& sum)
     sum.left += s.left * leftAmplitude * env;
     sum.right += s.right * rightAmplitude * env;
     g.windowPosition = (float) std::clamp (g.age / std::max (1.0, g.plannedLength), 0.0, 1.0);
-
-    if (ended)
-        endGrain (index);
+    return ended;
 }
 } // namespace zorel::engine

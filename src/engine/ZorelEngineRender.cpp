@@ -34,44 +34,67 @@ void ZorelEngine::renderBlock (juce::AudioBuffer<float>& buffer, int start, int 
     const auto clockMask = clockWorkMask();
     scheduler.displayFlag = isEditorListening();
 
-    for (int n = 0; n < count; ++n)
+    // The block runs in spans: the first sample of a span does the control work
+    // and the scheduler's pass; the rest are samples in which nothing launches,
+    // nothing ends before the span's last sample and no control work falls due,
+    // so each grain runs through the whole span at once.
+    for (int n = 0; n < count;)
     {
         renderOffset = n;
         const std::int64_t t = sampleClock + n;
 
-        if (t % controlPeriod == 0 && clockMask != 0)
+        if ((t & (controlPeriod - 1)) == 0 && clockMask != 0)
             runControlPeriod (n);
-        if ((parameters.fragmentUnified || fragmentUnifiedBefore) && (n == 0 || t % fragmentPeriod == 0))
+        const bool fragmentWork = parameters.fragmentUnified || fragmentUnifiedBefore;
+        if (fragmentWork && (n == 0 || (t & (fragmentPeriod - 1)) == 0))
             runUnifiedFragmentPass();
 
         scheduler.schedule (*this, t);
 
+        int limit = std::min (count - n, maxSpan);
+        if (clockMask != 0 || schedulerModulated)
+            limit = std::min (limit, controlPeriod - (int) (t & (controlPeriod - 1)));
+        if (parameters.fragmentUnified || fragmentUnifiedBefore)
+            limit = std::min (limit, fragmentPeriod - (int) (t & (fragmentPeriod - 1)));
+        limit = std::min (limit, grainHorizon (limit));
+        const int quiet = limit > 1 ? scheduler.quietSamples (*this, t + 1, limit - 1) : 0;
+        scheduler.passQuietly (*this, quiet);
+        const int span = 1 + quiet;
+
         if (effectModulation != nullptr)
-            effectModulation[n] = effectModulationValues;
+            std::fill (effectModulation + n, effectModulation + n + span, effectModulationValues);
 
-        auto sum = renderGrains();
-        const float width = widthRamp.advance();
-        const float pan = panRamp.advance();
+        std::fill (spanLeft.begin(), spanLeft.begin() + span, 0.0f);
+        std::fill (spanRight.begin(), spanRight.begin() + span, 0.0f);
+        renderGrains (n, span);
 
-        if (stereo != nullptr)
+        for (int k = 0; k < span; ++k)
         {
-            stereo[n] = { width, pan };
-        }
-        else
-        {
-            const float w = std::clamp (width, 0.0f, 2.0f);
-            const float p = std::clamp (pan, -1.0f, 1.0f);
-            const float mid = (sum.left + sum.right) * 0.5f;
-            const float side = (sum.left - sum.right) * 0.5f * w * (1.0f - std::abs (p));
-            const float theta = p * juce::MathConstants<float>::pi * 0.25f;
-            const float c = std::cos (theta), s = std::sin (theta);
-            sum = { (mid + side) * std::max (0.0f, c - s), (mid - side) * std::max (0.0f, c + s) };
-        }
+            StereoSum sum { spanLeft[(size_t) k], spanRight[(size_t) k] };
+            const float width = widthRamp.advance();
+            const float pan = panRamp.advance();
 
-        if (left != nullptr)
-            left[n] = sum.left;
-        if (right != nullptr)
-            right[n] = sum.right;
+            if (stereo != nullptr)
+            {
+                stereo[n + k] = { width, pan };
+            }
+            else
+            {
+                const float w = std::clamp (width, 0.0f, 2.0f);
+                const float p = std::clamp (pan, -1.0f, 1.0f);
+                const float mid = (sum.left + sum.right) * 0.5f;
+                const float side = (sum.left - sum.right) * 0.5f * w * (1.0f - std::abs (p));
+                const float theta = p * juce::MathConstants<float>::pi * 0.25f;
+                const float c = std::cos (theta), s = std::sin (theta);
+                sum = { (mid + side) * std::max (0.0f, c - s), (mid - side) * std::max (0.0f, c + s) };
+            }
+
+            if (left != nullptr)
+                left[n + k] = sum.left;
+            if (right != nullptr)
+                right[n + k] = sum.right;
+        }
+        n += span;
     }
 
     clockSeconds += count / sampleRate;

@@ -1,6 +1,7 @@
 #include "processor/EffectsChain.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/ZorelEngine.h"
 #include "processor/OutputLimiter.h"
@@ -38,6 +39,21 @@ constexpr int fxCompAttack = effectIndex ("fx_limiter_attack");
 constexpr int fxCompRelease = effectIndex ("fx_limiter_release");
 constexpr int fxCompAutoGain = effectIndex ("fx_compressor_auto_gain");
 
+// About -120 dB: below it, what an effect passes on or holds is taken as silence.
+constexpr float silence = 1.0e-6f;
+constexpr double shortTailSeconds = 0.25;
+
+bool isSilent (const juce::dsp::AudioBlock<float>& view) noexcept
+{
+    for (size_t ch = 0; ch < view.getNumChannels(); ++ch)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (view.getChannelPointer (ch), (int) view.getNumSamples());
+        if (range.getStart() < -silence || range.getEnd() > silence)
+            return false;
+    }
+    return true;
+}
+
 int roundHalfEven (float v) noexcept
 {
     return (int) std::nearbyint (v);
@@ -53,6 +69,8 @@ void EffectsChain::prepare (double sampleRate, int maximumBlockSize, const P& p,
 {
     const double rate1 = std::max (sampleRate, 1.0);
     const int block1 = std::max (maximumBlockSize, 1);
+    this->sampleRate = rate1;
+    rests.fill (Rest {});
 
     effectModulationFrames.assign ((size_t) block1, Frame {});
     stereoFrames.assign ((size_t) block1, dsp::OutputStereo {});
@@ -79,6 +97,7 @@ void EffectsChain::prepare (double sampleRate, int maximumBlockSize, const P& p,
 
 void EffectsChain::reset (const P& p, const std::array<float, 3>& eqFrequencies)
 {
+    rests.fill (Rest {});
     resetOrderFrom (p);
     resetEnableFades (p);
     filter.reset();
@@ -154,7 +173,9 @@ void EffectsChain::applySettings (const Block& block) noexcept
         bands[b].shelf = eqBands[b].shelf < 0 || v[(size_t) eqBands[b].shelf] > 0.5f;
         bands[b].enabled = v[(size_t) eqBands[b].enabled] > 0.5f;
     }
-    eq.setParameters (v[(size_t) fxEqEnabled] > 0.5f, bands);
+    eqEnabledNow = v[(size_t) fxEqEnabled] > 0.5f;
+    eqBandsNow = bands;
+    eq.setParameters (eqEnabledNow, bands);
 
     compressor.setParameters (v[(size_t) fxCompEnabled] > 0.5f, v[(size_t) fxCompInput], v[(size_t) fxCompThreshold],
                               v[(size_t) fxCompRatio], v[(size_t) fxCompAttack], v[(size_t) fxCompRelease],
@@ -162,22 +183,67 @@ void EffectsChain::applySettings (const Block& block) noexcept
                               roundHalfEven (P::read (block.parameters.compressorMode, 1.0f)));
 }
 
-void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length) noexcept
+void EffectsChain::runOrRest (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length) noexcept
 {
+    if (slot < 0 || slot >= (int) rests.size())
+        return;
+    auto& rest = rests[(size_t) slot];
+    const bool silentIn = isSilent (view);
+    if (silentIn && rest.resting)
+    {
+        if (slot == 0)
+            recordFilterValues (block, filterControls (block, enabled));
+        return;
+    }
+    // Fresh from a reset, its glides start with the first sound, as ever.
+    const bool waking = rest.resting && ! rest.fresh;
+    rest.resting = false;
+    rest.fresh = false;
+    runEffect (block, slot, enabled, view, length, waking);
+
+    // Once its input has been silent for longer than its tail, silence coming
+    // out means it holds nothing more (a filter that rings on its own keeps
+    // sounding, so it keeps running).
+    rest.quietSamples = silentIn ? rest.quietSamples + length : 0.0;
+    rest.resting = silentIn && rest.quietSamples >= restAfter (slot) && isSilent (view);
+}
+
+double EffectsChain::restAfter (int slot) const noexcept
+{
+    // The repeats and the reverb tail may come back out of silence; half as long
+    // again as their estimate takes them another 40 dB down.
+    const double tail = slot == 2 ? delay.getTailSeconds() : slot == 3 ? space.getTailSeconds() : 0.0;
+    return (std::max (shortTailSeconds, 1.5 * tail) + shortTailSeconds) * sampleRate;
+}
+
+dsp::ZorelFilter::Controls EffectsChain::filterControls (const Block& block, bool enabled) const noexcept
+{
+    const auto& v = effectValues;
+    const auto& p = block.parameters;
+    dsp::ZorelFilter::Controls c;
+    c.enabled = enabled;
+    c.model = roundHalfEven (v[(size_t) fxFilterModel]);
+    c.mode = roundHalfEven (v[(size_t) fxFilterMode]);
+    c.steep = v[(size_t) fxFilterSlope] > 0.5f;
+    c.cutoff = P::read (p.filterCutoff, 18000.0f);
+    c.resonance = P::read (p.filterResonance, 0.1f);
+    c.drive = P::read (p.filterDrive, 1.0f);
+    return c;
+}
+
+void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length,
+                              bool waking) noexcept
+{
+    // A resting effect holds only silence: on waking it drops that and takes the
+    // settings that changed meanwhile at once, as its glides would have by now.
     const auto& p = block.parameters;
     switch (slot)
     {
         case 0:
         {
-            const auto& v = effectValues;
-            dsp::ZorelFilter::Controls c;
-            c.enabled = enabled;
-            c.model = roundHalfEven (v[(size_t) fxFilterModel]);
-            c.mode = roundHalfEven (v[(size_t) fxFilterMode]);
-            c.steep = v[(size_t) fxFilterSlope] > 0.5f;
-            c.cutoff = P::read (p.filterCutoff, 18000.0f);
-            c.resonance = P::read (p.filterResonance, 0.1f);
-            c.drive = P::read (p.filterDrive, 1.0f);
+            if (waking)
+                filter.reset();
+            const auto c = filterControls (block, enabled);
             filter.process (view, c, std::span<const Frame> (effectModulationFrames.data(), (size_t) length));
             recordFilterValues (block, c);
             break;
@@ -191,17 +257,29 @@ void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::
             if (slot == 2)
             {
                 delay.setParameters (span, P::read (p.delaySync, 1.0f) > 0.5f, block.tempo);
+                if (waking)
+                    delay.settle();
                 delay.process (view);
             }
             else
             {
                 space.setParameters (span);
+                if (waking)
+                    space.settle();
                 space.process (view);
             }
             break;
         }
-        case 1: eq.process (view); break;
-        case 4: compressor.process (view, block.metersEnabled); break;
+        case 1:
+            if (waking)
+                eq.reset (eqEnabledNow, eqBandsNow);
+            eq.process (view);
+            break;
+        case 4:
+            if (waking)
+                compressor.reset();
+            compressor.process (view, block.metersEnabled);
+            break;
         default: break;
     }
 }
@@ -214,7 +292,7 @@ void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> 
         const int fadeIndex = slot == 0 ? 0 : (slot == 2 ? 1 : (slot == 3 ? 2 : -1));
         if (fadeIndex < 0)
         {
-            runEffect (block, slot, true, view, length);
+            runOrRest (block, slot, true, view, length);
             continue;
         }
 
@@ -227,7 +305,7 @@ void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> 
         {
             if (fade.isSmoothing())
                 fade.setCurrentAndTargetValue (fade.getTargetValue());
-            runEffect (block, slot, enabled, view, length);
+            runOrRest (block, slot, enabled, view, length);
             continue;
         }
 
@@ -235,7 +313,7 @@ void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> 
         // output crossfades with what it was given.
         for (int ch = 0; ch < channels; ++ch)
             bypassedCopy.copyFrom (ch, 0, view.getChannelPointer ((size_t) ch), length);
-        runEffect (block, slot, true, view, length);
+        runOrRest (block, slot, true, view, length);
         for (int i = 0; i < length; ++i)
         {
             const float g = fade.getNextValue();
@@ -255,14 +333,20 @@ void EffectsChain::applyStereo (juce::AudioBuffer<float>& buffer, int start, int
         return;
     float* left = buffer.getWritePointer (0, start);
     float* right = buffer.getWritePointer (1, start);
+    // The pan's gains change only while the pan glides.
+    float pan = std::numeric_limits<float>::quiet_NaN(), gL = 1.0f, gR = 1.0f;
     for (int i = 0; i < length; ++i)
     {
         const auto& s = stereoFrames[(size_t) i];
         const float w = juce::jlimit (0.0f, 2.0f, s.width);
-        const float pan = juce::jlimit (-1.0f, 1.0f, s.pan);
-        const float a = pan * juce::MathConstants<float>::pi * 0.25f;
-        const float gL = std::max (0.0f, std::cos (a) - std::sin (a));
-        const float gR = std::max (0.0f, std::cos (a) + std::sin (a));
+        const float p = juce::jlimit (-1.0f, 1.0f, s.pan);
+        if (! (p == pan))
+        {
+            pan = p;
+            const float a = pan * juce::MathConstants<float>::pi * 0.25f;
+            gL = std::max (0.0f, std::cos (a) - std::sin (a));
+            gR = std::max (0.0f, std::cos (a) + std::sin (a));
+        }
         const float m = (left[i] + right[i]) * 0.5f;
         const float side = (left[i] - right[i]) * 0.5f * w * (1.0f - std::abs (pan));
         left[i] = (m + side) * gL;

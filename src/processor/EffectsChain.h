@@ -56,6 +56,20 @@ public:
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 3> enableFades;
     juce::AudioBuffer<float> bypassedCopy;
 
+    // An effect whose input has stayed silent for longer than its tail, and whose
+    // output is silent, rests: it is passed by, costing nothing, until its input
+    // sounds again.
+    struct Rest
+    {
+        double quietSamples = 0.0; // of silent input
+        bool resting = true;       // a prepared or reset effect holds nothing
+        bool fresh = true;         // not run since prepared or reset
+    };
+    std::array<Rest, 5> rests {};
+    double sampleRate = 44100.0;
+    std::array<dsp::ZorelEq::Settings, 3> eqBandsNow {};
+    bool eqEnabledNow = false;
+
     std::vector<Frame> effectModulationFrames;
     std::vector<dsp::OutputStereo> stereoFrames;
     std::array<float, domain::kNumExtraFxTargets> effectBaseValues {};
@@ -84,6 +98,9 @@ public:
     // Renders samples [start, start + length) of the block's buffer in place.
     void renderRange (Block& block, int start, int length) noexcept;
 
+    // True while the effect of that slot (0 filter, 1 EQ, 2 delay, 3 space, 4 compressor) rests.
+    bool isResting (int slot) const noexcept { return rests[(size_t) slot].resting; }
+
     std::array<dsp::ZorelEq::Settings, 3> eqSettingsFrom (const std::array<float, 3>& frequencies,
                                                           const ParameterPointerCache& p) const noexcept;
 
@@ -92,7 +109,11 @@ private:
     void evaluateEffectValues (const Frame& first) noexcept;
     void applySettings (const Block& block) noexcept;
     void runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept;
-    void runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length) noexcept;
+    void runOrRest (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length) noexcept;
+    void runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length, bool waking) noexcept;
+    dsp::ZorelFilter::Controls filterControls (const Block& block, bool enabled) const noexcept;
+    // Samples of silent input after which the effect in `slot` holds nothing audible.
+    double restAfter (int slot) const noexcept;
     void resetEnableFades (const ParameterPointerCache& p) noexcept;
     void applyStereo (juce::AudioBuffer<float>& buffer, int start, int length) const noexcept;
     void applyOrderFade (juce::AudioBuffer<float>& buffer, int start, int length) noexcept;

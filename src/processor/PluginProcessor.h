@@ -200,6 +200,7 @@ public:
     double configuredTailSeconds (double tempo) const noexcept;
 
     engine::ZorelEngine& getEngine() noexcept { return engine; }
+    const EffectsChain& getEffectsChain() const noexcept { return effects; }
     ModulationModel& getModulationModel() noexcept { return modulation; }
 
     // Editor side: on while an editor exists; the audio thread raises the meters only then.

@@ -92,13 +92,13 @@ struct EngineDriver
                 const int position = (int) std::max<std::int64_t> (0, events[next].time - blockStart);
                 if (position > last)
                 {
-                    engine->renderBlock (block, last, position - last, nullptr, nullptr);
+                    renderSpan (block, last, position - last);
                     last = position;
                 }
                 apply (events[next]);
             }
             if (last < length)
-                engine->renderBlock (block, last, length - last, nullptr, nullptr);
+                renderSpan (block, last, length - last);
 
             for (int ch = 0; ch < 2; ++ch)
                 out.copyFrom (ch, done, block, ch, 0, length);
@@ -108,6 +108,18 @@ struct EngineDriver
         for (; next < events.size(); ++next)
             apply (events[next]);
         return out;
+    }
+
+    // With sampleBySample set, the engine renders every sample in its own call.
+    void renderSpan (juce::AudioBuffer<float>& block, int start, int count)
+    {
+        if (! sampleBySample)
+        {
+            engine->renderBlock (block, start, count, nullptr, nullptr);
+            return;
+        }
+        for (int k = start; k < start + count; ++k)
+            engine->renderBlock (block, k, 1, nullptr, nullptr);
     }
 
     // Events at the current time, then `samples` of audio.
@@ -148,6 +160,7 @@ struct EngineDriver
     domain::ParameterValues parameters;
     domain::ModulationSnapshot snapshot;
     std::int64_t clock = 0;
+    bool sampleBySample = false;
 };
 
 // The strongest frequency between 100 Hz and 2 kHz, in 2 Hz steps, of a

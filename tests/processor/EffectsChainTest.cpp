@@ -94,6 +94,64 @@ TEST (EffectsChain, NothingRenderedBeforePreparationLeavesNoStaleAudio)
     EXPECT_EQ (peakOf (block, 0, 256), 0.0f);
 }
 
+// An effect left in silence rests, and passes silence by for nothing, only once
+// what it holds is below hearing; a note wakes it and it sounds as before.
+TEST (EffectsChain, AnEffectRestsOnlyBelowHearingAndWakesWithTheNextNote)
+{
+    struct Case
+    {
+        const char* name;
+        int slot;
+        std::vector<std::pair<const char*, float>> settings;
+        float echo; // at least this loud 0.85 s after the note starts
+    };
+    const Case cases[] = {
+        { "delay", 2, { { "fx_delay_enabled", 1.0f }, { "fx_delay_sync", 0.0f }, { "fx_delay_time_left_ms", 800.0f },
+                        { "fx_delay_time_right_ms", 800.0f }, { "fx_delay_feedback", 0.2f }, { "fx_delay_mix", 0.5f } }, 1.0e-2f },
+        { "space", 3, { { "fx_space_enabled", 1.0f }, { "fx_space_size", 0.05f }, { "fx_space_mix", 0.5f } }, 0.0f },
+        { "filter", 0, { { "fx_ladder_enabled", 1.0f }, { "fx_ladder_cutoff", 300.0f }, { "fx_ladder_resonance", 0.9f } }, 0.0f },
+    };
+    constexpr double rate = 48000.0;
+    constexpr int burst = 4800, block = 512, longest = 14 * 48000;
+    for (const auto& c : cases)
+    {
+        ProcessorRig rig (rate, block);
+        rig.loadSine (0, 440.0);
+        for (const auto& [id, value] : c.settings)
+            rig.set (id, value);
+        const auto resting = [&rig, &c] { return rig->getEffectsChain().isResting (c.slot); };
+
+        std::vector<float> peaks;
+        // A note of 0.1 s, and what follows it for a second.
+        const auto note = [&]
+        {
+            const auto sounding = rig.render (burst, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+            EXPECT_FALSE (resting()) << c.name << ": rests while a note sounds";
+            const auto after = rig.render (48000 - burst, { { 0, juce::MidiMessage::allSoundOff (1) } });
+            peaks.push_back (peakOf (sounding, 2400, 2400));
+            peaks.push_back (peakOf (after, 40800 - burst, 2400));
+        };
+        note();
+
+        // Silence, block by block, until it rests: what it gave out last was below hearing.
+        float recent = 0.0f;
+        int waited = 0;
+        for (; waited < longest && ! resting(); waited += block)
+        {
+            const auto out = rig.render (block);
+            recent = std::max (recent * 0.9f, peakOf (out, 0, block));
+        }
+        EXPECT_TRUE (resting()) << c.name << ": never came to rest";
+        EXPECT_LE (recent, 1.0e-5f) << c.name << ": rested " << waited / rate << " s into the silence";
+
+        note();
+        EXPECT_GT (peaks[2] / peaks[0], 0.5f) << c.name;
+        EXPECT_LT (peaks[2] / peaks[0], 2.0f) << c.name;
+        EXPECT_GE (peaks[1], c.echo) << c.name;
+        EXPECT_GE (peaks[3], c.echo) << c.name;
+    }
+}
+
 TEST (OutputStage, TheLimiterHoldsItsCeilingFromTheFirstLoudSample)
 {
     ProcessorRig rig (48000.0);

@@ -10,6 +10,7 @@
 #include "processor/material/MaterialSlotFixtures.h"
 #include "processor/modulation/ModulationDocument.h"
 #include "processor/modulation/ModulationTargetList.h"
+#include "processor/presets/PresetManager.h"
 #include "processor/ProcessorRig.h"
 #include "support/MessageLoop.h"
 
@@ -90,13 +91,39 @@ public:
             block();
     }
 
-    // A module added the way the Mod Engine panel adds one.
+    // A module added the way the Mod Engine panel adds one. The undo history
+    // is reached before the model's mutex is taken: the product takes the
+    // material lock first, then the model's.
     void addModule (ModulatorId slot, domain::ModulatorType type)
     {
+        auto& undo = rig->getUndoManager();
         const std::scoped_lock lock (model.mutex);
         const ModulationModel::Mutation mutation (model);
-        rig->getUndoManager().beginNewTransaction ("Add Module");
-        model.getState().appendChild (ModulationDocument::makeSource (slot, type), &rig->getUndoManager());
+        undo.beginNewTransaction ("Add Module");
+        model.getState().appendChild (ModulationDocument::makeSource (slot, type), &undo);
+    }
+
+    void removeModule (ModulatorId slot)
+    {
+        auto& undo = rig->getUndoManager();
+        const std::scoped_lock lock (model.mutex);
+        const ModulationModel::Mutation mutation (model);
+        model.getState().removeChild (model.sourceNode (slot), &undo);
+    }
+
+    // A host block of any size, the buffer's own length included.
+    void blockOfLength (int length, std::vector<TimedMessage> events = {})
+    {
+        juce::AudioBuffer<float> part (2, std::max (length, 0));
+        part.clear();
+        midi.clear();
+        for (const auto& e : events)
+            midi.addEvent (e.message, std::min (e.sample, std::max (0, length - 1)));
+        rig->processBlock (part, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                finite = finite && std::isfinite (part.getSample (ch, i));
+        loudest = std::max (loudest, length > 0 ? peakOf (part, 0, length) : 0.0f);
     }
 
     // Routes a source to every `step`-th target it may reach, with a wide range.
@@ -229,11 +256,7 @@ TEST (AudioThreadSafety, ASessionWithEverythingMovingStaysInsideTheAudioThreadsR
         s.blocks (4);
     }
 
-    {
-        const std::scoped_lock lock (model.mutex);
-        const ModulationModel::Mutation mutation (model);
-        model.getState().removeChild (model.sourceNode (ModulatorId::module4), &s.rig->getUndoManager());
-    }
+    s.removeModule (ModulatorId::module4);
     s.block ({ { 0, on (5, 60) }, { 0, on (6, 67) } });
     model.reset();
     s.block ({ { 0, juce::MidiMessage::allSoundOff (5) }, { 0, juce::MidiMessage::allSoundOff (6) } });
@@ -277,5 +300,147 @@ TEST (AudioThreadSafety, ASessionWithEverythingMovingStaysInsideTheAudioThreadsR
     pumpMessageLoop (600);
     s.blocks (4);
     EXPECT_TRUE (s.finite);
+}
+
+// Every branch the audio thread can take, each reached while notes sound: the
+// scheduler modes changing under sounding voices, Clock synced and quantised to
+// the host's tempo, the shared fragment length, each play style with fades and
+// released grains, every effect's modes and switches, evolving and random
+// sources of every setting, a preset and a host state arriving, and new sample
+// rates and block sizes down to empty blocks.
+TEST (AudioThreadSafety, EveryBranchOfTheAudioPathStaysInsideTheAudioThreadsRules)
+{
+    Session s;
+    auto& model = s.model;
+    s.rig.playHead.bpm = 133.0;
+    s.rig->setPlayHead (&s.rig.playHead);
+    s.rig.set (params::materialPlayStyle (1).toRawUTF8(), 0.0f);
+    s.rig.set (params::materialPlayStyle (2).toRawUTF8(), 2.0f);
+    for (int layer = 0; layer < 3; ++layer)
+    {
+        s.rig.set (params::materialFadeIn (layer).toRawUTF8(), 0.3f);
+        s.rig.set (params::materialFadeOut (layer).toRawUTF8(), 0.4f);
+    }
+
+    // Evolving sources: a shape and a random one on the layers' tune, pan and gain.
+    s.addModule (ModulatorId::module2, domain::ModulatorType::shape);
+    s.addModule (ModulatorId::module3, domain::ModulatorType::random);
+    for (auto slot : { ModulatorId::module2, ModulatorId::module3 })
+    {
+        for (int layer = 0; layer < 3; ++layer)
+            for (const auto& id : { params::materialTune (layer), params::materialPan (layer), params::materialGain (layer) })
+            {
+                const ModulationAssignment a { slot, targetOf (id) };
+                model.add (a);
+                model.setAmount (a, 0.7f);
+            }
+        domain::EvolutionConfig evolution;
+        evolution.enabled = true;
+        model.setEvolutionSettings (slot, evolution);
+    }
+    s.routeSpread (ModulatorId::module1, 0, 4);
+
+    const std::vector<TimedMessage> chord { { 0, on (1, 48) }, { 3, on (2, 55) }, { 200, on (3, 60) }, { 400, on (4, 67) } };
+    s.block (chord);
+
+    struct Change
+    {
+        const char* id;
+        float value;
+    };
+    const Change changes[] = {
+        { "scheduler_mode", 1.0f }, { "scheduler_mode", 2.0f }, { "scheduler_mode", 3.0f }, { "scheduler_mode", 0.0f },
+        { "spawn_sync_mode", 1.0f }, { "scheduler_quantize", 1.0f }, { "scheduler_quantize", 2.0f }, { "scheduler_single", 1.0f },
+        { "scheduler_single", 0.0f }, { "spawn_sync_mode", 0.0f },
+        { "fragment_unified", 1.0f }, { "zoruvezi_fragment", 0.2f }, { "zoruvezi_fragment", 0.9f }, { "fragment_unified", 0.0f },
+        { "zoruvezi_pitch", 7.0f }, { "zoruvezi_pitch", -12.0f },
+        { "fx_ladder_mode", 0.0f }, { "fx_ladder_mode", 1.0f }, { "fx_ladder_slope", 0.0f }, { "fx_ladder_mode", 2.0f },
+        { "fx_ladder_slope", 1.0f }, { "fx_filter_model", 1.0f }, { "fx_ladder_resonance", 0.95f },
+        { "fx_eq_1_shelf", 0.0f }, { "fx_eq_3_shelf", 0.0f }, { "fx_eq_1_gain", 9.0f }, { "fx_eq_1_shelf", 1.0f }, { "fx_eq_3_shelf", 1.0f },
+        { "fx_delay_ping_pong", 1.0f }, { "fx_delay_sync", 0.0f }, { "fx_delay_time_left_ms", 40.0f }, { "fx_delay_time_right_ms", 900.0f },
+        { "fx_delay_link", 1.0f }, { "fx_delay_sync", 1.0f }, { "fx_delay_link", 0.0f }, { "fx_delay_ping_pong", 0.0f },
+        { "fx_space_duck", 0.8f }, { "fx_space_size", 1.0f }, { "fx_compressor_mode", 0.0f }, { "fx_compressor_auto_gain", 0.0f },
+        { "fx_ladder_enabled", 0.0f }, { "fx_eq_enabled", 0.0f }, { "fx_delay_enabled", 0.0f }, { "fx_space_enabled", 0.0f },
+        { "fx_limiter_enabled", 0.0f }, { "output_limiter_enabled", 0.0f },
+        { "fx_ladder_enabled", 1.0f }, { "fx_eq_enabled", 1.0f }, { "fx_delay_enabled", 1.0f }, { "fx_space_enabled", 1.0f },
+        { "fx_limiter_enabled", 1.0f }, { "output_limiter_enabled", 1.0f },
+    };
+    int k = 0;
+    for (const auto& c : changes)
+    {
+        s.block ({ { (k * 53) % hostBlock, on (1 + k % 4, 50 + k % 20) } }, { c.id, c.value, (k * 131) % hostBlock });
+        s.block ({ { (k * 29) % hostBlock, off (1 + k % 4, 50 + k % 20) } });
+        ++k;
+    }
+
+    // Random sources of every setting, per grain, per note and cycling.
+    for (int trigger = 0; trigger < 3; ++trigger)
+    {
+        for (bool linked : { false, true })
+        {
+            {
+                const std::scoped_lock lock (model.mutex);
+                const ModulationModel::Mutation mutation (model);
+                auto source = model.sourceNode (ModulatorId::module3);
+                source.setProperty (ModulationDocument::ids::trigger, trigger, nullptr);
+                source.setProperty (ModulationDocument::ids::linked, linked, nullptr);
+                source.setProperty (ModulationDocument::ids::smooth, linked ? 0.6f : 0.0f, nullptr);
+                source.setProperty (ModulationDocument::ids::sync, trigger == 2 && linked, nullptr);
+            }
+            s.block ({ { 100, on (5, 60 + trigger) } });
+            s.blocks (3);
+        }
+    }
+    domain::EvolutionConfig wrapping;
+    wrapping.enabled = true;
+    wrapping.advance = 1;
+    wrapping.grainLength = false;
+    wrapping.wraps = 16;
+    model.setEvolutionSettings (ModulatorId::module2, wrapping);
+    s.blocks (4);
+
+    // A host state arriving while notes sound, as a host restores a project.
+    juce::MemoryBlock state;
+    s.rig->getStateInformation (state);
+    s.block (chord);
+    s.rig->setStateInformation (state.getData(), (int) state.getSize());
+    s.blocks (4);
+    pumpMessageLoop (50);
+    s.blocks (4);
+
+    // A preset loaded while notes sound.
+    TempFolder library;
+    ScopedEnv root { "ZOREL_LIBRARY_ROOT", library.folder.getFullPathName().toRawUTF8() };
+    PresetManager presets (*s.rig);
+    juce::String message;
+    const auto presetFile = library / "Banks/Session.zrpreset";
+    EXPECT_TRUE (presets.savePreset (presetFile, message)) << message;
+    s.block (chord);
+    Outcome loaded;
+    s.rig->loadPresetFileAsync (presetFile, loaded.callback());
+    for (int wait = 0; loaded.calls == 0 && wait < 2000; ++wait)
+    {
+        pumpMessageLoop (2);
+        s.block();
+    }
+    EXPECT_EQ (loaded.result, PreparationResult::applied) << loaded.message;
+    s.blocks (4);
+
+    // New sample rates and block sizes, with blocks of one sample and of none.
+    for (const double rate : { 44100.0, 96000.0, 22050.0, 48000.0 })
+    {
+        s.rig->prepareToPlay (rate, hostBlock);
+        s.block (chord);
+        for (int length : { 1, 0, 7, 1, 0, 333, 1, hostBlock })
+            s.blockOfLength (length, { { 0, on (6, 70) } });
+        s.blocks (2);
+    }
+    s.block ({ { 0, juce::MidiMessage::allSoundOff (1) }, { 0, juce::MidiMessage::allSoundOff (2) },
+               { 0, juce::MidiMessage::allSoundOff (3) }, { 0, juce::MidiMessage::allSoundOff (4) },
+               { 0, juce::MidiMessage::allSoundOff (5) }, { 0, juce::MidiMessage::allSoundOff (6) } });
+    s.rig->setPlayHead (nullptr);
+    s.blocks (4);
+    EXPECT_TRUE (s.finite);
+    EXPECT_GT (s.loudest, 0.01f);
 }
 } // namespace
