@@ -5,8 +5,10 @@
 #include "support/ui/DesktopWindow.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/MenuRecorder.h"
+#include "support/ui/Snapshots.h"
 #include "ui/MenuHost.h"
 #include "ui/StylizedMenu.h"
+#include "ui/ZorelTheme.h"
 
 namespace zorel::test
 {
@@ -127,6 +129,50 @@ TEST_F (Menus, TooltipsWrapToTheirParentAndMoveInsideWithoutFlipping)
     EXPECT_EQ (corner.getRight(), wide.getRight());
     EXPECT_EQ (corner.getBottom(), wide.getBottom());
     EXPECT_EQ (corner.withZeroOrigin(), look.getTooltipBounds ("A tooltip near the corner", { 100, 100 }, wide).withZeroOrigin());
+}
+
+TEST_F (Menus, RowsDrawTheirMarksOnlyWhereTheyBelong)
+{
+    auto& look = StylizedMenu::look();
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+    {
+        juce::Graphics g (image);
+        const auto red = juce::Colour (0xffff0000);
+        // Highlighted, ticked, with a sub-menu.
+        look.drawPopupMenuItem (g, { 0, 0, 200, 18 }, false, true, true, true, true, "Row", {}, nullptr, nullptr);
+        // Highlighted but disabled: no highlight.
+        look.drawPopupMenuItem (g, { 0, 18, 200, 18 }, false, false, true, false, false, "Off", {}, nullptr, nullptr);
+        // A separator 12 wide: nothing.
+        look.drawPopupMenuItem (g, { 0, 36, 12, 5 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
+        // Its own colour: red, but never more opaque than a row's text.
+        look.drawPopupMenuItem (g, { 0, 41, 200, 18 }, false, true, false, false, false, "WWWW", {}, nullptr, &red);
+    }
+    const auto alphaAt = [&image] (int x, int y) { return (int) image.getPixelAt (x, y).getAlpha(); };
+    using namespace zorelui;
+
+    EXPECT_NEAR (alphaAt (150, 4), 46, 2) << "highlight fill";
+    EXPECT_LE (channelDistance (image.getPixelAt (150, 4).withAlpha ((juce::uint8) 255), color::accentPrimary), 3);
+    EXPECT_GT (alphaAt (12, 9), 200) << "tick dot";
+    EXPECT_GT (alphaAt (189, 9), 100) << "chevron tip";
+    EXPECT_EQ (alphaAt (150, 22), 0) << "no highlight on a disabled row";
+    for (int x = 0; x < 12; ++x)
+        for (int y = 36; y < 41; ++y)
+            ASSERT_EQ (alphaAt (x, y), 0) << x << "," << y;
+
+    int opaque = 0;
+    for (int x = 20; x < 60; ++x)
+        for (int y = 41; y < 59; ++y)
+        {
+            const auto c = image.getPixelAt (x, y);
+            EXPECT_LE ((int) c.getAlpha(), 236);
+            if (c.getAlpha() > 200)
+            {
+                ++opaque;
+                EXPECT_GT (c.getRed(), 240);
+                EXPECT_LT (c.getGreen(), 16);
+            }
+        }
+    EXPECT_GT (opaque, 0) << "the text was drawn";
 }
 
 // The framework's own menu window: the only desktop component that is not ours.
