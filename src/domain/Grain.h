@@ -84,6 +84,10 @@ struct Grain
     double releaseStart = infinity;
     double releaseRate = 0.0;
     float releaseLevel = -1.0f; // below 0 while not releasing
+    // Falls to 0 over a few milliseconds once the layer stops being playable; the
+    // grain then runs on silent to its length.
+    float layerLevel = 1.0f;
+    float layerLevelFall = 0.0f; // per sample
     double age = 0.0;
     float gain = 0.0f;
     float velocity = 0.0f;

@@ -100,6 +100,16 @@ void ZorelFilter::setParameters (bool enabled, int model, int newMode, bool newS
     ladderModel = model == 1 ? 1 : 0;
     const auto wantedMix = (float) ladderModel;
 
+    // Switched back on, the filter starts from silence: what it held when it was
+    // switched off would come out as a thump.
+    if (enabled && ! running)
+    {
+        ladder.reset();
+        ladderFresh = true;
+        stage1.reset();
+        stage2.reset();
+    }
+
     if (enabled)
     {
         // The model about to fade in starts from silence, not from whatever it

@@ -146,20 +146,23 @@ float GrainRenderer::envelope (const domain::Grain& grain, const dsp::WindowTabl
     if (fades.in > 0.0 && fades.in > grain.age)
         u = std::min (1.0f, smoothstep (std::clamp (grain.age / fades.in, 0.0, 1.0)));
 
-    if (fades.out > 0.0)
+    // A one-shot grain whose pitch moves is not fitted to its bounds and may reach
+    // their edge before its planned end; its fade-out has to finish there, and
+    // without a set fade-out it still gets the shortest one rather than a cut.
+    const bool edgeBound = grain.playStyle == 0 && grain.pitchEvolves;
+    const double fadeOut = fades.out > 0.0 ? fades.out : (edgeBound ? std::min (0.5 * planned, 128.0) : 0.0);
+    if (fadeOut > 0.0)
     {
-        double remaining = std::max (0.0, planned - grain.age - 1.0);
-        if (grain.playStyle == 0 && grain.pitchEvolves)
+        double remaining = fades.out > 0.0 ? std::max (0.0, planned - grain.age - 1.0) : std::numeric_limits<double>::infinity();
+        if (edgeBound)
         {
-            // A one-shot grain whose pitch moves may reach the bounds' edge before
-            // its planned end; the fade-out has to finish there.
             const bool forward = grain.direction > 0;
             const double distance = forward ? grain.boundsStart + grain.boundsLength - grain.position : grain.position - grain.boundsStart;
             const double steps = distance / std::max (std::abs (grain.speed), 1e-6) - (forward ? 1.0 : 0.0);
             remaining = std::min (remaining, std::max (0.0, steps));
         }
-        if (fades.out > remaining)
-            u = std::min (u, smoothstep (std::min (1.0, remaining / fades.out)));
+        if (fadeOut > remaining)
+            u = std::min (u, smoothstep (std::min (1.0, remaining / fadeOut)));
     }
 
     float env = window * u;

@@ -238,6 +238,7 @@ private:
 
     // Bank (ZorelEngineBank.cpp)
     void readMaterialBank() noexcept;
+    void silenceLayerGrains (int layer) noexcept;
 
     // Render (ZorelEngineRender.cpp)
     void updateDroneVoice();

@@ -1,6 +1,7 @@
 #include "engine/ZorelEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 // The message thread hands the six layers' materials to the audio thread through
 // a three-slot bank. Replaced assets wait in the retired list, so the audio thread
@@ -10,7 +11,8 @@ namespace zorel::engine
 namespace
 {
 constexpr int minPlayableSamples = 4;
-}
+constexpr double layerSilenceSeconds = 0.003;
+} // namespace
 
 void ZorelEngine::stageMaterial (int layer, domain::MaterialAsset::Ptr asset, bool playable, const domain::MaterialMarkerMap& markers)
 {
@@ -46,6 +48,19 @@ int ZorelEngine::releaseRetiredMaterials()
     return count;
 }
 
+void ZorelEngine::silenceLayerGrains (int layer) noexcept
+{
+    // A bypass, a solo elsewhere or a cleared slot while the layer sounds: its grains
+    // fade instead of stopping in one sample.
+    const auto fall = (float) (1.0 / std::max (1.0, std::ceil (layerSilenceSeconds * sampleRate)));
+    for (int i = 0; i < scheduler.getLiveCount(); ++i)
+    {
+        auto& g = grains[(size_t) scheduler.getLiveGrain (i)];
+        if (g.layer == layer && g.layerLevelFall == 0.0f)
+            g.layerLevelFall = fall;
+    }
+}
+
 const domain::MaterialMarkerMap* ZorelEngine::getLiveMarkers (int layer) const noexcept
 {
     return liveMarkerMaps != nullptr ? &(*liveMarkerMaps)[(size_t) layer] : nullptr;
@@ -66,6 +81,8 @@ void ZorelEngine::readMaterialBank() noexcept
             layerProbeContributions[(size_t) layer].fill (ProbeContribution {});
             live = asset;
         }
+        if (livePlayable[(size_t) layer] && ! snapshot.playable[(size_t) layer])
+            silenceLayerGrains (layer);
         livePlayable[(size_t) layer] = snapshot.playable[(size_t) layer];
         anythingPlayable = anythingPlayable
                            || (live != nullptr && livePlayable[(size_t) layer] && live->buffer.getNumSamples() >= minPlayableSamples);

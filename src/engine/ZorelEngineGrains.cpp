@@ -103,11 +103,16 @@ void ZorelEngine::stepGrain (int index, StereoSum& sum)
 
     StereoSample s;
     const auto* asset = g.asset.get();
-    if (isLayer (g.layer) && asset != nullptr && livePlayable[(size_t) g.layer]
-        && asset->buffer.getNumChannels() > 0 && asset->buffer.getNumSamples() > 0)
+    const float layerLevel = g.layerLevelFall > 0.0f ? GrainRenderer::smoothstep (g.layerLevel) : 1.0f;
+    if (g.layerLevelFall > 0.0f)
+        g.layerLevel = g.layerLevel > 1.5f * g.layerLevelFall ? g.layerLevel - g.layerLevelFall : 0.0f; // no rounding residue
+    const bool audible = g.layerLevelFall > 0.0f ? layerLevel > 0.0f : isLayer (g.layer) && livePlayable[(size_t) g.layer];
+    if (audible && asset != nullptr && asset->buffer.getNumChannels() > 0 && asset->buffer.getNumSamples() > 0)
     {
         s = GrainRenderer::read (asset->buffer, g.boundsStart, g.boundsLength, g.position);
         s = GrainRenderer::applyLoopTreatment (g, asset->buffer, s);
+        s.left *= layerLevel;
+        s.right *= layerLevel;
     }
 
     if (g.releaseLevel < 0.0f && g.age >= g.releaseStart)

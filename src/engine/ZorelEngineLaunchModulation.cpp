@@ -193,12 +193,14 @@ void ZorelEngine::setUpGrainEvolution (domain::Grain& grain)
             continue;
         }
 
+        // A lane whose route is gone keeps its old range in the table but no longer evolves.
         const auto& route = modulationRuntime.evolutionRoutes[(size_t) grain.layer][(size_t) slot];
-        if (route.activeBits == 0)
+        const auto evolvingLanes = (std::uint8_t) (route.activeBits & route.routedBits);
+        if (evolvingLanes == 0)
             continue;
         state.affectsGrain = true;
         grain.evolutionSlots = (std::uint16_t) (grain.evolutionSlots | (1u << slot));
-        grain.pitchEvolves = grain.pitchEvolves || (route.activeBits & pitchLanes) != 0;
+        grain.pitchEvolves = grain.pitchEvolves || (evolvingLanes & pitchLanes) != 0;
     }
 
     if (grain.evolutionSlots != 0)

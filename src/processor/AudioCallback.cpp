@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include <cmath>
+
 #include "params/EffectOrder.h"
 #include "processor/ParameterValuesReader.h"
 
@@ -41,7 +43,7 @@ double ZorelAudioProcessor::readHostTempo() noexcept
 {
     if (auto* head = getPlayHead())
         if (const auto position = head->getPosition())
-            if (const auto bpm = position->getBpm())
+            if (const auto bpm = position->getBpm(); bpm && std::isfinite (*bpm))
                 return juce::jlimit (20.0, 300.0, *bpm);
     return 120.0;
 }

@@ -8,10 +8,14 @@
 namespace zorel::CrashHandler
 {
 // Installs the handler for SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT and SIGSYS,
-// writing into logFile. Returns true when it was installed by this call.
+// writing into logFile. It stays installed after a signal, runs on the alternate
+// stack when there is one, writes its line once and then chains to exactly what
+// each signal had before: a handler of either kind, ignoring, or the default
+// action. Returns true when it was installed by this call.
 bool install (const juce::File& logFile);
 
-// Puts the replaced handlers back and closes the file.
+// Puts the replaced handlers back where this handler is still the current one,
+// and closes the file.
 void remove();
 
 bool isInstalled();

@@ -12,6 +12,8 @@ namespace
 using P = ParameterPointerCache;
 
 constexpr int fxEqEnabled = effectIndex ("fx_eq_enabled");
+constexpr int fxDelayEnabled = effectIndex ("fx_delay_enabled");
+constexpr int fxSpaceEnabled = effectIndex ("fx_space_enabled");
 constexpr int fxFilterEnabled = effectIndex ("fx_ladder_enabled");
 constexpr int fxFilterMode = effectIndex ("fx_ladder_mode");
 constexpr int fxFilterSlope = effectIndex ("fx_ladder_slope");
@@ -58,6 +60,10 @@ void EffectsChain::prepare (double sampleRate, int maximumBlockSize, const P& p,
     orderFadeLength = std::max (1, (int) std::nearbyint (0.005 * sampleRate));
     orderFade.reset (orderFadeLength);
     resetOrderFrom (p);
+    bypassedCopy.setSize (2, block1);
+    for (auto& fade : enableFades)
+        fade.reset (orderFadeLength);
+    resetEnableFades (p);
 
     filter.prepare (sampleRate, block1, (int) P::read (p.filterModel, 0.0f));
     delay.prepare (sampleRate);
@@ -74,6 +80,7 @@ void EffectsChain::prepare (double sampleRate, int maximumBlockSize, const P& p,
 void EffectsChain::reset (const P& p, const std::array<float, 3>& eqFrequencies)
 {
     resetOrderFrom (p);
+    resetEnableFades (p);
     filter.reset();
     eq.reset (P::read (p.eqEnabled, 0.0f) > 0.5f, eqSettingsFrom (eqFrequencies, p));
     delay.reset();
@@ -86,6 +93,13 @@ void EffectsChain::resetOrderFrom (const P& p) noexcept
     orderFade.setCurrentAndTargetValue (1.0f);
     orderFadeCountdown = 0;
     effectOrder = orderFromParameter (p);
+}
+
+void EffectsChain::resetEnableFades (const P& p) noexcept
+{
+    const P::Pointer switches[] = { p.filterEnabled, p.delayEnabled, p.spaceEnabled };
+    for (size_t i = 0; i < enableFades.size(); ++i)
+        enableFades[i].setCurrentAndTargetValue (P::read (switches[i], 0.0f) > 0.5f ? 1.0f : 0.0f);
 }
 
 std::array<dsp::ZorelEq::Settings, 3> EffectsChain::eqSettingsFrom (const std::array<float, 3>& frequencies, const P& p) const noexcept
@@ -148,40 +162,89 @@ void EffectsChain::applySettings (const Block& block) noexcept
                               roundHalfEven (P::read (block.parameters.compressorMode, 1.0f)));
 }
 
+void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length) noexcept
+{
+    const auto& p = block.parameters;
+    switch (slot)
+    {
+        case 0:
+        {
+            const auto& v = effectValues;
+            dsp::ZorelFilter::Controls c;
+            c.enabled = enabled;
+            c.model = roundHalfEven (v[(size_t) fxFilterModel]);
+            c.mode = roundHalfEven (v[(size_t) fxFilterMode]);
+            c.steep = v[(size_t) fxFilterSlope] > 0.5f;
+            c.cutoff = P::read (p.filterCutoff, 18000.0f);
+            c.resonance = P::read (p.filterResonance, 0.1f);
+            c.drive = P::read (p.filterDrive, 1.0f);
+            filter.process (view, c, std::span<const Frame> (effectModulationFrames.data(), (size_t) length));
+            recordFilterValues (block, c);
+            break;
+        }
+        case 2:
+        case 3:
+        {
+            auto values = effectValues;
+            values[(size_t) (slot == 2 ? fxDelayEnabled : fxSpaceEnabled)] = enabled ? 1.0f : 0.0f;
+            const std::span<const float, domain::kNumExtraFxTargets> span (values);
+            if (slot == 2)
+            {
+                delay.setParameters (span, P::read (p.delaySync, 1.0f) > 0.5f, block.tempo);
+                delay.process (view);
+            }
+            else
+            {
+                space.setParameters (span);
+                space.process (view);
+            }
+            break;
+        }
+        case 1: eq.process (view); break;
+        case 4: compressor.process (view, block.metersEnabled); break;
+        default: break;
+    }
+}
+
 void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept
 {
     const auto& v = effectValues;
-    const auto& p = block.parameters;
     for (int slot : effectOrder)
     {
-        switch (slot)
+        const int fadeIndex = slot == 0 ? 0 : (slot == 2 ? 1 : (slot == 3 ? 2 : -1));
+        if (fadeIndex < 0)
         {
-            case 0:
+            runEffect (block, slot, true, view, length);
+            continue;
+        }
+
+        const int enabledIndex = slot == 0 ? fxFilterEnabled : (slot == 2 ? fxDelayEnabled : fxSpaceEnabled);
+        const bool enabled = v[(size_t) enabledIndex] > 0.5f;
+        auto& fade = enableFades[(size_t) fadeIndex];
+        fade.setTargetValue (enabled ? 1.0f : 0.0f);
+        const int channels = std::min ((int) view.getNumChannels(), bypassedCopy.getNumChannels());
+        if (! fade.isSmoothing() || length > bypassedCopy.getNumSamples())
+        {
+            if (fade.isSmoothing())
+                fade.setCurrentAndTargetValue (fade.getTargetValue());
+            runEffect (block, slot, enabled, view, length);
+            continue;
+        }
+
+        // Switched on or off a moment ago: the effect keeps running while its
+        // output crossfades with what it was given.
+        for (int ch = 0; ch < channels; ++ch)
+            bypassedCopy.copyFrom (ch, 0, view.getChannelPointer ((size_t) ch), length);
+        runEffect (block, slot, true, view, length);
+        for (int i = 0; i < length; ++i)
+        {
+            const float g = fade.getNextValue();
+            for (int ch = 0; ch < channels; ++ch)
             {
-                dsp::ZorelFilter::Controls c;
-                c.enabled = v[(size_t) fxFilterEnabled] > 0.5f;
-                c.model = roundHalfEven (v[(size_t) fxFilterModel]);
-                c.mode = roundHalfEven (v[(size_t) fxFilterMode]);
-                c.steep = v[(size_t) fxFilterSlope] > 0.5f;
-                c.cutoff = P::read (p.filterCutoff, 18000.0f);
-                c.resonance = P::read (p.filterResonance, 0.1f);
-                c.drive = P::read (p.filterDrive, 1.0f);
-                filter.process (view, c, std::span<const Frame> (effectModulationFrames.data(), (size_t) length));
-                recordFilterValues (block, c);
-                break;
+                float* out = view.getChannelPointer ((size_t) ch);
+                const float bypassed = bypassedCopy.getSample (ch, i);
+                out[i] = bypassed + (out[i] - bypassed) * g;
             }
-            case 1: eq.process (view); break;
-            case 2:
-                delay.setParameters (std::span<const float, domain::kNumExtraFxTargets> (effectValues),
-                                     P::read (p.delaySync, 1.0f) > 0.5f, block.tempo);
-                delay.process (view);
-                break;
-            case 3:
-                space.setParameters (std::span<const float, domain::kNumExtraFxTargets> (effectValues));
-                space.process (view);
-                break;
-            case 4: compressor.process (view, block.metersEnabled); break;
-            default: break;
         }
     }
 }

@@ -50,6 +50,12 @@ public:
     int orderFadeLength = 1;
     int orderFadeCountdown = 0;
 
+    // Filter, delay and space switched on or off: the processed and the bypassed
+    // signal crossfade over the same 5 ms, so neither the switch nor a ringing tail
+    // steps. 1 is fully processed.
+    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 3> enableFades;
+    juce::AudioBuffer<float> bypassedCopy;
+
     std::vector<Frame> effectModulationFrames;
     std::vector<dsp::OutputStereo> stereoFrames;
     std::array<float, domain::kNumExtraFxTargets> effectBaseValues {};
@@ -86,6 +92,8 @@ private:
     void evaluateEffectValues (const Frame& first) noexcept;
     void applySettings (const Block& block) noexcept;
     void runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept;
+    void runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length) noexcept;
+    void resetEnableFades (const ParameterPointerCache& p) noexcept;
     void applyStereo (juce::AudioBuffer<float>& buffer, int start, int length) const noexcept;
     void applyOrderFade (juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
     // While the editor listens: the filter's three targets, and the 42 effect targets.

@@ -35,6 +35,7 @@ ZorelAudioProcessor::ZorelAudioProcessor()
             parameters.addParameterListener (ranged->getParameterID(), this);
 
     undoManager.setMaxNumberOfStoredUnits (undoUnitLimit, 1);
+    undoManager.setModulationModel (&modulation);
     startTimer (linkingTimerMs);
     engineBypassed = juce::SystemStats::getEnvironmentVariable ("ZOREL_BYPASS_ENGINE", "0") == "1";
     juce::Logger::writeToLog ("Processor constructed");
@@ -53,6 +54,7 @@ ZorelAudioProcessor::~ZorelAudioProcessor()
     workerPool.removeAllJobs (true, -1);
     cancelPendingUpdate();
     undoManager.clearUndoHistory();
+    undoManager.setModulationModel (nullptr);
 
     for (auto* p : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))

@@ -16,6 +16,7 @@
 #include "processor/Nonblocking.h"
 #include "processor/OutputLimiter.h"
 #include "processor/ParameterPointerCache.h"
+#include "processor/ProcessorUndoManager.h"
 
 namespace zorel
 {
@@ -145,6 +146,9 @@ public:
     bool isMaterialRequestCurrent (const MaterialRequest& request) const;
     // Makes every reserved request stale.
     void cancelPendingMaterialEdits();
+    // Makes one request stale, so its work stops at its next check, and ends the
+    // pending state of the slots no newer request has reserved.
+    void abandonMaterialRequest (const MaterialRequest& request);
     // A preparation job hands its result over here; nothing is queued once the
     // processor has begun to shut down.
     bool queuePreparedChange (PreparedChange change);
@@ -153,8 +157,11 @@ public:
     // commit, exactly once, unless the processor is destroyed first.
     void enqueuePreparation (MaterialRequest request, std::function<PreparedChange()> prepare,
                              std::function<void (PreparationResult, const juce::String&)> completion);
-    // Prepares on the worker while the caller waits, then commits on the calling
-    // thread; true when applied. Never on the worker itself.
+    // Prepares on the worker while the caller waits, at most the wait limit, then
+    // commits on the calling thread; true when applied. A preparation that takes
+    // longer is abandoned and the sound stays. Never on the worker itself.
+    static constexpr int defaultPreparationWaitLimitMs = 120000;
+    int preparationWaitLimitMs = defaultPreparationWaitLimitMs;
     bool runPreparation (MaterialRequest request, std::function<PreparedChange()> prepare, juce::String& message);
     // Worker: decodes up to six files into consecutive slots from start.
     PreparedChange prepareFiles (MaterialRequest request, const juce::Array<juce::File>& files, int start);
@@ -168,7 +175,7 @@ public:
     // waits as a pending flag, and no material or preset step moves meanwhile.
     void clearUndoHistory();
     void maintainUndoHistory();
-    juce::UndoManager& getUndoManager();
+    ProcessorUndoManager& getUndoManager();
 
     // Runs the search on the worker; the caller fills wantedNames first and polls finished.
     void searchMissingMediaAsync (const juce::File& folder, std::shared_ptr<MissingMediaSearch> search);
@@ -243,7 +250,7 @@ private:
     // after the processor is built.
     std::atomic<juce::Thread::ThreadID> messageThreadId { findMessageThread() };
 
-    juce::UndoManager undoManager;
+    ProcessorUndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
 
     ModulationModel modulation { parameters, &undoManager };

@@ -197,6 +197,26 @@ TEST (ZorelFilterSwitching, ADisabledFilterLeavesTheAudioUntouched)
     EXPECT_TRUE (std::isnan (player.output[400]));
 }
 
+TEST (ZorelFilterSwitching, SwitchedBackOnTheFilterStartsFromSilenceNotFromWhatItHeld)
+{
+    // Ringing at high resonance when switched off; silence in while off and after.
+    for (const int model : { clean, dirty })
+    {
+        auto signal = sine (4800, 300.0, 0.8);
+        signal.resize (4800 + 640 + 4800, 0.0f);
+        Player player (model);
+        auto on = with (model, lowPass, true);
+        on.resonance = 0.9f;
+        player.play (signal, on, 4800);
+        auto off = on;
+        off.enabled = false;
+        player.play (signal, off, 640);
+        player.play (signal, on, 4800);
+        EXPECT_EQ (*std::max_element (player.output.begin() + 4800, player.output.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }), 0.0f)
+            << "model " << model;
+    }
+}
+
 TEST (ZorelFilterSwitching, NonFiniteInputNeverLeavesNanInTheState)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();

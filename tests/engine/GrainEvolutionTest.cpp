@@ -203,4 +203,74 @@ TEST (GrainEvolution, ABypassedSourceStopsActingAndANewConfigurationLeavesOldGra
         EXPECT_NEAR (one.d.firstSoundingGrain()->speed, 1.0, 1e-9) << (bypass ? "bypassed" : "new generation");
     }
 }
+
+// A one-shot grain launched 0.4 s before the end of its material, asking for a whole second.
+struct GrainAtTheEdge : OneGrain
+{
+    GrainAtTheEdge()
+    {
+        d.stage (0, sineAsset (440.0, oneSecond));
+        d.parameters.probe[0] = 0.6f;
+        d.parameters.playStyle[0] = 0;
+    }
+
+    const zorel::domain::Grain& launch()
+    {
+        d.playAfter ({ { 0, MidiEvent::on, 1, 60, 1.0f } }, 1);
+        const zorel::domain::Grain* newest = nullptr;
+        for (const auto& g : d.engine->grains)
+            if (g.active && (newest == nullptr || g.id > newest->id))
+                newest = &g;
+        return *newest;
+    }
+};
+
+TEST (GrainEvolution, ASourceWhoseRoutesAreGoneOrMovedNoLongerEvolvesNewGrains)
+{
+    constexpr int densityTarget = 68;
+    const struct
+    {
+        const char* what;
+        int movedTo; // -1: removed
+    } cases[] = { { "routes removed", -1 }, { "route moved to a target evolution cannot drive", densityTarget } };
+
+    for (const auto& c : cases)
+    {
+        GrainAtTheEdge edge;
+        auto& shape = edge.evolving (0, ModulatorType::shape);
+        EngineDriver::route (shape, tuneTarget, 0.0f, 12.0f);
+        ASSERT_TRUE (edge.launch().pitchEvolves) << c.what;
+        edge.d.playAfter ({ { 0, MidiEvent::off, 1, 60, 0.0f } }, 1);
+
+        shape.setRouted (tuneTarget, false);
+        shape.ranges[(size_t) tuneTarget] = {};
+        if (c.movedTo >= 0)
+            EngineDriver::route (shape, c.movedTo, 0.0f, 1.0f);
+        ++edge.d.snapshot.revision;
+        const auto& g = edge.launch();
+        EXPECT_FALSE (g.pitchEvolves) << c.what;
+        EXPECT_EQ (g.evolutionSlots, 0) << c.what;
+        EXPECT_LE (g.length - g.age, std::ceil (g.boundsStart + g.boundsLength - g.position) + 1.0) << c.what << ": fitted to its bounds";
+    }
+}
+
+TEST (GrainEvolution, AOneShotGrainWhosePitchEvolvesFadesOutAtTheMaterialsEdge)
+{
+    for (const double fadeOutMs : { 0.0, 20.0 })
+    {
+        GrainAtTheEdge edge;
+        edge.d.parameters.layers[0].fadeOut = (float) (fadeOutMs / 500.0); // of the 500 ms a fade can last
+        auto& shape = edge.evolving (0, ModulatorType::shape);
+        EngineDriver::route (shape, tuneTarget, 0.0f, 12.0f);
+        const auto out = edge.d.playAfter ({ { 0, MidiEvent::on, 1, 60, 1.0f } }, oneSecond);
+
+        int last = out.getNumSamples() - 1;
+        while (last > 0 && out.getSample (0, last) == 0.0f && out.getSample (1, last) == 0.0f)
+            --last;
+        ASSERT_GT (last, 4410) << fadeOutMs;
+        ASSERT_LT (last, oneSecond / 2) << fadeOutMs << ": ended at the edge, before its planned end";
+        EXPECT_GT (peak (out, last - 2000, 1000), 0.2f) << fadeOutMs;
+        EXPECT_LT (peak (out, last - 1, 2), 0.002f) << fadeOutMs << ": no step at the edge";
+    }
+}
 } // namespace

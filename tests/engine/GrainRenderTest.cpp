@@ -222,21 +222,42 @@ TEST (GrainRendering, GrainsOutliveTheirVoice)
     EXPECT_EQ (out.getSample (0, 990), 0.0f);
 }
 
-TEST (GrainRendering, AnUnplayableLayerIsSilentButKeepsItsTiming)
+TEST (GrainRendering, ALayerThatStopsBeingPlayableFadesItsGrainsOutAndKeepsTheirTiming)
 {
-    EngineHarness h;
-    h.spec = { .layer = 1, .length = 1000.0 };
-    h.publish (0, constantAsset());
-    h.publish (1, constantAsset());
-    h.settings (GrainScheduler::clock, true);
-    h.noteOn (60);
-    h.render (100);
-    h.publish (1, h.engine->getStagedAsset (1), false);
-    const auto out = h.render (500);
-    EXPECT_EQ (out.getMagnitude (0, 500), 0.0f);
-    EXPECT_TRUE (h.engine->grains[0].active);
-    h.render (400);
-    EXPECT_FALSE (h.engine->grains[0].active) << "ends at its length";
+    // Bypass and a solo elsewhere clear the playable flag; clearing the slot also
+    // takes the asset. Either way the grain sounding holds its own asset.
+    for (const bool cleared : { false, true })
+    {
+        EngineHarness h;
+        h.spec = { .layer = 1, .length = 1000.0 };
+        h.publish (0, constantAsset());
+        h.publish (1, constantAsset());
+        h.settings (GrainScheduler::clock, true);
+        h.noteOn (60);
+        h.render (100);
+        h.publish (1, cleared ? nullptr : h.engine->getStagedAsset (1), false);
+        const auto out = h.render (500);
+
+        // 3 ms at 44.1 kHz is 133 samples, started at the full level.
+        const float full = leftGain (1.0f, 0.0f);
+        EXPECT_NEAR (out.getSample (0, 0), full, 1e-6) << cleared;
+        float largestStep = 0.0f;
+        for (int k = 1; k < 140; ++k)
+            largestStep = std::max (largestStep, std::abs (out.getSample (0, k) - out.getSample (0, k - 1)));
+        EXPECT_LT (largestStep, 1.6f * full / 133.0f) << cleared;
+        EXPECT_GT (out.getSample (0, 66), 0.3f * full) << cleared;
+        EXPECT_EQ (out.getMagnitude (133, 367), 0.0f) << cleared;
+
+        EXPECT_TRUE (h.engine->grains[0].active);
+        h.render (400);
+        EXPECT_FALSE (h.engine->grains[0].active) << "ends at its length";
+
+        // Playable again, a new grain sounds at once.
+        h.publish (1, constantAsset());
+        h.noteOff (60);
+        h.noteOn (60);
+        EXPECT_GT (h.render (200).getMagnitude (0, 50, 150), 0.5f * full) << cleared;
+    }
 }
 
 TEST (GrainRendering, TheSharedFragmentReleasesLongerGrainsAndRestoresThem)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "processor/ProcessorRig.h"
 #include "processor/modulation/ModulationTargetList.h"
 #include "support/TestSupport.h"
@@ -95,22 +97,43 @@ TEST (AudioCallback, MidiEdgeCases)
     }
 }
 
-TEST (AudioCallback, VelocityAndTempo)
+TEST (AudioCallback, VelocityReachesTheVoice)
 {
     ProcessorRig rig (rate);
     rig.loadSine (0, 440.0);
     rig.render (64, { { 0, MidiMessage::noteOn (1, 60, (juce::uint8) 127) } });
     ASSERT_EQ (rig->getEngine().voices.size(), 1u);
     EXPECT_FLOAT_EQ (rig->getEngine().voices[0].velocity, 1.0f);
+}
 
-    const std::pair<std::optional<double>, double> tempos[] = { { 500.0, 300.0 }, { 5.0, 20.0 }, { 90.0, 90.0 }, { std::nullopt, 120.0 } };
-    for (const auto& [host, expected] : tempos)
-    {
-        rig.playHead.bpm = host;
+TEST (AudioCallback, OneTempoReadingServesTheEngineAndTheEffects)
+{
+    // A synced delay makes the effects' tempo show in the reported tail.
+    const auto tailAt = [] (std::optional<double> bpm) {
+        ProcessorRig rig (rate);
+        rig.set ("fx_delay_enabled", 1.0f);
+        rig.playHead.bpm = bpm;
         rig->setPlayHead (&rig.playHead);
         rig.render (64);
-        EXPECT_DOUBLE_EQ (rig->getEngine().parameters.tempo, expected);
+        return std::pair { rig->getEngine().parameters.tempo, rig->getTailLengthSeconds() };
+    };
+
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::pair<std::optional<double>, double> tempos[] = {
+        { 500.0, 300.0 }, { 5.0, 20.0 }, { 90.0, 90.0 }, { std::nullopt, 120.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 120.0 }, { inf, 120.0 }, { -inf, 120.0 },
+    };
+    for (const auto& [host, expected] : tempos)
+    {
+        const auto [engineTempo, tail] = tailAt (host);
+        EXPECT_DOUBLE_EQ (engineTempo, expected) << host.value_or (-1.0);
+        EXPECT_DOUBLE_EQ (tail, tailAt (expected).second) << host.value_or (-1.0);
     }
+
+    ProcessorRig rig (rate);
+    rig.playHead.bpm = 90.0;
+    rig->setPlayHead (&rig.playHead);
+    rig.render (64);
     rig->setPlayHead (nullptr);
     rig.render (64);
     EXPECT_DOUBLE_EQ (rig->getEngine().parameters.tempo, 120.0);

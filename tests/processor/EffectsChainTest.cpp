@@ -44,6 +44,45 @@ TEST (EffectsChain, AnOrderChangeFadesOutSwapsAndFadesBackIn)
     }
 }
 
+TEST (EffectsChain, SwitchingTheFilterDelayOrSpaceCrossfadesInsteadOfStepping)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, float>> settings;
+        const char* toggled;
+        float to;
+    };
+    const Case cases[] = {
+        { "filter on", { { "fx_ladder_cutoff", 400.0f }, { "fx_ladder_resonance", 0.9f } }, "fx_ladder_enabled", 1.0f },
+        { "filter off", { { "fx_ladder_enabled", 1.0f }, { "fx_ladder_cutoff", 400.0f }, { "fx_ladder_resonance", 0.9f } }, "fx_ladder_enabled", 0.0f },
+        { "delay on", { { "fx_delay_mix", 0.5f } }, "fx_delay_enabled", 1.0f },
+        { "delay off while it echoes", { { "fx_delay_enabled", 1.0f }, { "fx_delay_mix", 0.5f } }, "fx_delay_enabled", 0.0f },
+        { "space on", { { "fx_space_mix", 0.5f } }, "fx_space_enabled", 1.0f },
+        { "space off while it rings", { { "fx_space_enabled", 1.0f }, { "fx_space_mix", 0.5f } }, "fx_space_enabled", 0.0f },
+    };
+    constexpr double sampleRate = 48000.0;
+    for (const auto& c : cases)
+    {
+        ProcessorRig rig (sampleRate, 256);
+        rig.loadSine (0, 220.0, 0.5f);
+        rig.set ("drone_mode", 1.0f);
+        for (const auto& [id, value] : c.settings)
+            rig.set (id, value);
+        const auto before = rig.render (48000);
+        rig.set (c.toggled, c.to);
+        const auto after = rig.render (9600);
+
+        // The signal's own largest step, on either side of the switch.
+        const float own = std::max (largestStepOf (before, 38400, 9600), largestStepOf (after, 4800, 4800));
+        ASSERT_GT (own, 0.005f) << c.what;
+        float across = largestStepOf (after, 0, 960);
+        for (int ch = 0; ch < 2; ++ch)
+            across = std::max (across, std::abs (after.getSample (ch, 0) - before.getSample (ch, 47999)));
+        EXPECT_LT (across, 1.25f * own) << c.what;
+    }
+}
+
 TEST (EffectsChain, NothingRenderedBeforePreparationLeavesNoStaleAudio)
 {
     zorel::ZorelAudioProcessor processor;

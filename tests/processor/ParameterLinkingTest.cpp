@@ -100,6 +100,16 @@ TEST (ParameterLinking, AutomatedDelayTimeDrivesBothSidesAtOnceAndReachesThePart
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_NEAR (firstSoundAt (out, ch), dry + c.afterSamples, 2) << "channel " << ch;
 
+        // Saved while the write-back is still pending, the state holds what plays.
+        juce::MemoryBlock saved;
+        rig->getStateInformation (saved);
+        ProcessorRig restored (rate);
+        restored->setStateInformation (saved.getData(), (int) saved.getSize());
+        restored.loadSine (0, 440.0);
+        const auto again = restored.render (24000, heldNote);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (firstSoundAt (again, ch), dry + c.afterSamples, 2) << "restored, channel " << ch;
+
         pumpPastTimerTick();
         EXPECT_FLOAT_EQ (plainValue (rig, c.partner), c.after);
         EXPECT_FLOAT_EQ (plainValue (rig, c.automated), c.after);

@@ -98,4 +98,14 @@ inline float peakOf (const juce::AudioBuffer<float>& b, int start, int length)
 {
     return std::max (b.getMagnitude (0, start, length), b.getMagnitude (1, start, length));
 }
+
+// The largest change from one sample to the next on either channel.
+inline float largestStepOf (const juce::AudioBuffer<float>& b, int start, int length)
+{
+    float largest = 0.0f;
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = std::max (start, 1); i < start + length; ++i)
+            largest = std::max (largest, std::abs (b.getSample (ch, i) - b.getSample (ch, i - 1)));
+    return largest;
+}
 } // namespace zorel::test

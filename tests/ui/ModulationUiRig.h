@@ -23,7 +23,7 @@ struct ModulationUiRig
     std::unique_ptr<ZorelAudioProcessor> processor = std::make_unique<ZorelAudioProcessor>();
     ModulationModel& model = processor->getModulationModel();
     juce::AudioProcessorValueTreeState& parameters = processor->getParameterTree();
-    juce::UndoManager& undo = processor->getUndoManager();
+    ProcessorUndoManager& undo = processor->getUndoManager();
     ModulationSelection selection;
     ModulationNotificationsProbe notifications { model.notifications };
 

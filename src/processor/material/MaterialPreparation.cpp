@@ -44,23 +44,35 @@ bool ZorelAudioProcessor::runPreparation (MaterialRequest request, std::function
                                           juce::String& message)
 {
     jassert (juce::ThreadPoolJob::getCurrentThreadPoolJob() == nullptr);
-    std::optional<PreparedChange> prepared;
-    juce::WaitableEvent done;
-    workerPool.addJob ([&]
+
+    // Shared with the job, which may outlive this call: a read from a hung
+    // volume never returns, and the host waiting here must get its thread back.
+    struct Handover
+    {
+        std::optional<PreparedChange> prepared;
+        juce::WaitableEvent done;
+    };
+    auto handover = std::make_shared<Handover>();
+    workerPool.addJob ([handover, prepare = std::move (prepare)]
                        {
                            try
                            {
-                               prepared = prepare();
+                               handover->prepared = prepare();
                            }
                            catch (const std::exception&)
                            {
-                               prepared.reset();
+                               handover->prepared.reset();
                            }
-                           done.signal();
+                           handover->done.signal();
                        });
-    done.wait (-1);
+    if (! handover->done.wait (preparationWaitLimitMs))
+    {
+        abandonMaterialRequest (request);
+        message = "Preparing the material took too long; the current sound is unchanged.";
+        return false;
+    }
 
-    auto change = prepared ? std::move (*prepared) : failedChange (request);
+    auto change = handover->prepared ? std::move (*handover->prepared) : failedChange (request);
     const auto result = commitPreparedChange (change);
     message = change.error.isNotEmpty() ? change.error : change.warnings;
     if (result == PreparationResult::superseded)

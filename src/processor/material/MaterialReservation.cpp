@@ -46,6 +46,18 @@ bool ZorelAudioProcessor::isMaterialRequestCurrent (const MaterialRequest& reque
     return true;
 }
 
+void ZorelAudioProcessor::abandonMaterialRequest (const MaterialRequest& request)
+{
+    const juce::ScopedLock lock (materialLock);
+    for (size_t i = 0; i < (size_t) numSlots; ++i)
+        if (request.edit.affected[i] && request.generations[i] == slotGenerations[i])
+        {
+            ++slotGenerations[i];
+            pendingMaterialEdits[i] = false;
+        }
+    materialRevision.fetch_add (1);
+}
+
 void ZorelAudioProcessor::cancelPendingMaterialEdits()
 {
     const juce::ScopedLock lock (materialLock);

@@ -24,10 +24,11 @@ juce::String mediaPathOf (const MaterialSlotState& slot)
     return {};
 }
 
+// By the file system's own rule: on a case-sensitive volume "kick.wav" and
+// "KICK.wav" are two files, on a case-insensitive one two names of one.
 bool cameFrom (const MaterialSlotState& slot, const juce::File& file)
 {
-    return slot.material != nullptr && slot.source != nullptr
-           && slot.source->getFullPathName().equalsIgnoreCase (file.getFullPathName());
+    return slot.material != nullptr && slot.source != nullptr && ContentLibrary::isSameFile (*slot.source, file);
 }
 } // namespace
 

@@ -5,6 +5,7 @@ namespace zorel
 namespace
 {
 const char* const cancelledText = "Search cancelled.";
+const char* const gaveWayText = "Search stopped to let a load or restore go first; no matches were applied.";
 const char* const limitText = "Search limit reached. Choose a smaller folder; no matches were applied.";
 const char* const unavailableText = "Folder is unavailable.";
 const char* const finishedText = "Search finished. Unmatched or ambiguous files can be relocated individually.";
@@ -37,9 +38,14 @@ void MissingMediaSearch::walk (const juce::File& folder, const std::function<boo
     const double start = juce::Time::getMillisecondCounterHiRes();
     const auto stopped = [&]
     {
-        if (cancelRequested.load() || (shouldStop && shouldStop()))
+        if (cancelRequested.load())
         {
             status = cancelledText;
+            return true;
+        }
+        if (shouldStop && shouldStop())
+        {
+            status = gaveWayText;
             return true;
         }
         if (juce::Time::getMillisecondCounterHiRes() - start > maxMilliseconds)

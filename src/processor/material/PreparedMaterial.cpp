@@ -1,12 +1,12 @@
 #include "processor/material/PreparedMaterial.h"
 
 #include <cmath>
-#include <filesystem>
 #include <optional>
 
 #include "dsp/ZeroCrossings.h"
 #include "processor/material/PreparedMaterialAnalysis.h"
 #include "processor/material/PreparedMaterialReader.h"
+#include "processor/RegularFile.h"
 
 namespace zorel
 {
@@ -14,25 +14,17 @@ namespace
 {
 constexpr int blockFrames = 65536;
 
-// Only a regular file: a folder is not a sample, and opening a pipe or a device
-// named like one could block the worker for good.
-bool isRegularFile (const juce::File& file)
-{
-    if (file.getFullPathName().isEmpty())
-        return false;
-    std::error_code failure;
-    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), failure);
-}
-
-bool readAll (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio, bool& failed,
+bool readAll (const PreparedMaterialReader& opened, juce::AudioBuffer<float>& audio, bool& failed,
               const std::function<bool()>& shouldCancel)
 {
+    auto& reader = *opened.get();
     const int length = audio.getNumSamples();
     for (int start = 0; start < length; start += std::min (blockFrames, length - start))
     {
         if (shouldCancel())
             return false;
-        if (! reader.read (&audio, start, std::min (blockFrames, length - start), start, true, true))
+        if (! reader.read (&audio, start, std::min (blockFrames, length - start), start, true, true)
+            || opened.ranOutOfData())
         {
             failed = true;
             return false;
@@ -99,22 +91,30 @@ std::shared_ptr<PreparedMaterial> PreparedMaterial::decode (const juce::File& fi
         return {};
 
     const auto name = file.getFileName();
+    if (file.getFullPathName().isEmpty())
+    {
+        error = "Sample file could not be found.";
+        return {};
+    }
+    // A folder is not there as a sample; a pipe or a device is there, but is
+    // no file to read.
     if (! isRegularFile (file))
     {
-        error = "Sample file does not exist: " + name;
+        error = (file.exists() && ! file.isDirectory() ? "Sample is not a regular file: " : "Sample file does not exist: ")
+                + name;
         return {};
     }
 
     const PreparedMaterialReader opened (file);
     auto* reader = opened.get();
-    if (reader == nullptr)
+    if (reader == nullptr && ! opened.isImplausible())
     {
-        error = "Unsupported audio file format: " + name;
+        error = (opened.isDamaged() ? "Failed to decode sample: " : "Unsupported audio file format: ") + name;
         return {};
     }
     if (! opened.hasPlausibleLayout())
     {
-        error = "Invalid or oversized sample: " + name;
+        error = (opened.isDamaged() ? "Failed to decode sample: " : "Invalid or oversized sample: ") + name;
         return {};
     }
 
@@ -125,7 +125,7 @@ std::shared_ptr<PreparedMaterial> PreparedMaterial::decode (const juce::File& fi
     asset.buffer.setSize (2, (int) reader->lengthInSamples);
 
     bool readFailed = false;
-    if (! readAll (*reader, asset.buffer, readFailed, shouldCancel))
+    if (! readAll (opened, asset.buffer, readFailed, shouldCancel))
     {
         if (readFailed)
             error = "Failed to decode sample: " + name;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "processor/material/AudioContainerCheck.h"
 #include "processor/material/PlatformAudioFormats.h"
 #include "processor/material/PreparedMaterialFileTypes.h"
 
@@ -9,11 +10,12 @@ namespace zorel
 {
 namespace
 {
-// No codec read here packs audio more densely: a FLAC frame of 65,535 constant
-// samples still takes a dozen bytes, a Vorbis packet of 4,096 frames at least
-// two with its page, an MP3 frame of 576 or 1,152 samples at least 24. Real
-// files stay below this by a factor of ten or more, even when silent.
-constexpr juce::int64 densestFramesPerCompressedByte = 8192;
+// No codec read here packs audio more densely in a real file: a FLAC frame of
+// 4,096 constant samples still takes a dozen bytes, a Vorbis page of silent
+// packets about two bytes per 1,024 frames, an MP3 frame of 576 or 1,152
+// samples at least 24 bytes. A header claiming more describes audio that is
+// not there.
+constexpr juce::int64 densestFramesPerCompressedByte = 1024;
 
 // The smallest header before the first sample: RIFF, "fmt " and "data" for WAV;
 // FORM, COMM and SSND with its offset fields for AIFF.
@@ -21,10 +23,57 @@ constexpr juce::int64 smallestWavHeader = 44;
 constexpr juce::int64 smallestAiffHeader = 54;
 } // namespace
 
+// Notes when the decoder asks whether the stream is exhausted and it is, or reads
+// at its end; the FLAC decoder asks exactly when it wants more bytes.
+class PreparedMaterialReader::WatchedStream final : public juce::InputStream
+{
+public:
+    explicit WatchedStream (std::unique_ptr<juce::InputStream> source) : inner (std::move (source)) {}
+
+    juce::int64 getTotalLength() override { return inner->getTotalLength(); }
+    bool isExhausted() override { return noteEnd (inner->isExhausted()); }
+    int read (void* destination, int bytes) override
+    {
+        const int got = inner->read (destination, bytes);
+        noteEnd (bytes > 0 && got <= 0);
+        return got;
+    }
+    juce::int64 getPosition() override { return inner->getPosition(); }
+    bool setPosition (juce::int64 position) override { return inner->setPosition (position); }
+
+    bool endMet = false;
+    bool watching = false;
+
+private:
+    bool noteEnd (bool atEnd)
+    {
+        if (atEnd && watching)
+            endMet = true;
+        return atEnd;
+    }
+
+    std::unique_ptr<juce::InputStream> inner;
+};
+
 PreparedMaterialReader::PreparedMaterialReader (const juce::File& file)
     : fileBytes (file.getSize())
 {
     if (! hasMaterialFileExtension (file))
+        return;
+
+    const auto extension = file.getFileExtension().substring (1);
+    bool looksLikeItsFormat = false;
+    if (auto stream = file.createInputStream())
+    {
+        if (audiocontainer::checkChunks (*stream) == audiocontainer::Layout::damaged)
+        {
+            implausible = true;
+            return;
+        }
+        looksLikeItsFormat = audiocontainer::beginsLike (*stream, extension);
+    }
+    // The framework's MP3 decoder is not safe on arbitrary bytes.
+    if (extension.equalsIgnoreCase ("mp3") && ! looksLikeItsFormat)
         return;
 
     formats.registerFormat (new juce::WavAudioFormat(), false);
@@ -43,8 +92,9 @@ PreparedMaterialReader::PreparedMaterialReader (const juce::File& file)
         if (stream == nullptr)
             continue;
 
+        auto* wrapped = new WatchedStream (std::move (stream));
         // Takes the stream on success and deletes it on failure.
-        reader.reset (format->createReaderFor (stream.release(), true));
+        reader.reset (format->createReaderFor (wrapped, true));
         if (reader != nullptr)
         {
             if (dynamic_cast<juce::WavAudioFormat*> (format) != nullptr)
@@ -57,13 +107,24 @@ PreparedMaterialReader::PreparedMaterialReader (const juce::File& file)
                 uncompressed = true;
                 fileBytes -= smallestAiffHeader;
             }
+            else if (dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr)
+            {
+                watched = wrapped;
+                watched->watching = true;
+            }
+            // A compressed stream cut short leaves its reader no length to give.
+            damaged = ! uncompressed && reader->lengthInSamples <= 0;
             return;
         }
     }
+    damaged = looksLikeItsFormat;
 }
 
 bool PreparedMaterialReader::hasPlausibleLayout() const
 {
+    if (implausible || reader == nullptr)
+        return false;
+
     const auto length = reader->lengthInSamples;
     const auto channels = (juce::int64) reader->numChannels;
     const auto rate = reader->sampleRate;
@@ -79,5 +140,10 @@ bool PreparedMaterialReader::hasPlausibleLayout() const
     }
 
     return length <= fileBytes * densestFramesPerCompressedByte;
+}
+
+bool PreparedMaterialReader::ranOutOfData() const noexcept
+{
+    return watched != nullptr && watched->endMet;
 }
 } // namespace zorel

@@ -17,22 +17,42 @@ public:
 
     // Tries the framework's WAV, AIFF, FLAC and Ogg Vorbis readers, then the
     // platform's, each that claims the file's extension, and keeps the first
-    // that opens it. Files outside the material extensions are not tried.
+    // that opens it. Files outside the material extensions are not tried, nor
+    // RIFF and IFF files whose chunks claim more than the file holds, nor files
+    // that do not begin like MP3 for the MP3 reader.
     explicit PreparedMaterialReader (const juce::File& file);
 
     // Null when no format could read the file.
     juce::AudioFormatReader* get() const noexcept { return reader.get(); }
 
+    // Without a reader: the file begins like its format but could not be opened
+    // as one, so it is damaged rather than of another kind. With one: a
+    // compressed stream whose length could not be found.
+    bool isDamaged() const noexcept { return damaged; }
+
+    // Without a reader: a RIFF or IFF chunk claims more than the file holds.
+    bool isImplausible() const noexcept { return implausible; }
+
     // For an opened reader: true when the declared length, channel count and
     // sample rate are usable and the length is one the file could really hold,
     // so that a header cannot make the decoder set aside memory for audio that
-    // is not there.
+    // is not there. False too when a chunk claims more than the file holds.
     bool hasPlausibleLayout() const;
 
+    // True once a decoder that pads a stream ending early with silence has met
+    // the end of the file while audio was still wanted: what it hands out from
+    // then on did not come from the file.
+    bool ranOutOfData() const noexcept;
+
 private:
+    class WatchedStream;
+
     juce::AudioFormatManager formats;
     std::unique_ptr<juce::AudioFormatReader> reader;
+    WatchedStream* watched = nullptr; // owned by the reader
     juce::int64 fileBytes = 0;
     bool uncompressed = false;
+    bool implausible = false;
+    bool damaged = false;
 };
 } // namespace zorel

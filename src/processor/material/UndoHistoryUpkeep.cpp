@@ -29,7 +29,7 @@ void ZorelAudioProcessor::maintainUndoHistory()
         clearUndoHistory();
 }
 
-juce::UndoManager& ZorelAudioProcessor::getUndoManager()
+ProcessorUndoManager& ZorelAudioProcessor::getUndoManager()
 {
     maintainUndoHistory();
     return undoManager;

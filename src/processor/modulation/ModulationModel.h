@@ -47,12 +47,37 @@ public:
         explicit Mutation (ModulationModel& m) : model (m) { ++model.mutationDepth; }
         ~Mutation()
         {
-            if (--model.mutationDepth == 0)
+            if (--model.mutationDepth == 0 && model.replayDepth == 0)
                 model.publishChanges();
         }
 
         Mutation (const Mutation&) = delete;
         Mutation& operator= (const Mutation&) = delete;
+
+    private:
+        ModulationModel& model;
+    };
+
+    // Held around an undo or redo. The undo manager replays a step change by
+    // change; the whole step reaches the engine in one publication at the end, so
+    // the audio thread never takes a state that lies between two of its changes.
+    class Replay
+    {
+    public:
+        explicit Replay (ModulationModel& m) : model (m)
+        {
+            const Lock lock (model.mutex);
+            ++model.replayDepth;
+        }
+        ~Replay()
+        {
+            const Lock lock (model.mutex);
+            if (--model.replayDepth == 0 && model.mutationDepth == 0)
+                model.publishChanges();
+        }
+
+        Replay (const Replay&) = delete;
+        Replay& operator= (const Replay&) = delete;
 
     private:
         ModulationModel& model;
@@ -213,6 +238,7 @@ private:
     std::array<juce::RangedAudioParameter*, domain::kNumModulationTargets> targetParameters {};
     std::vector<std::unique_ptr<ParameterObserver>> observers;
     int mutationDepth = 0;
+    int replayDepth = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ModulationModel)
 };

@@ -37,11 +37,21 @@ bool hasExtensionOf (const juce::File& file, LibraryContent kind)
     return false;
 }
 
-// juce::File compares paths by the platform's letter-case rule, so on a
-// case-sensitive system "a" and "A" stay different folders.
+// By the platform's letter-case rule, as juce::File compares paths, so on a
+// case-sensitive system "a" and "A" stay different folders. One comparison of
+// the path texts: walking up the parents costs the square of the path's length.
 bool isInside (const juce::File& file, const juce::File& folder)
 {
-    return file.isAChildOf (folder);
+    const auto& folderPath = folder.getFullPathName();
+    const auto& path = file.getFullPathName();
+    if (folderPath.isEmpty())
+        return false;
+    const auto prefix = folderPath.endsWithChar (juce::File::getSeparatorChar())
+                            ? folderPath
+                            : folderPath + juce::File::getSeparatorChar();
+    if (path.length() <= prefix.length())
+        return false;
+    return juce::File::areFileNamesCaseSensitive() ? path.startsWith (prefix) : path.startsWithIgnoreCase (prefix);
 }
 
 bool isOrIsInside (const juce::File& file, const juce::File& folder)
@@ -52,16 +62,6 @@ bool isOrIsInside (const juce::File& file, const juce::File& folder)
 juce::String keyPath (const juce::File& file, const juce::File& folder)
 {
     return file.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
-}
-
-// Identical path text, or two names of one existing file (hard links, or letter
-// case on a case-insensitive volume): asks the file system, not a text rule.
-bool isSameFile (const juce::File& a, const juce::File& b)
-{
-    if (a.getFullPathName() == b.getFullPathName())
-        return true;
-    std::error_code error;
-    return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
 }
 
 bool looksAbsolute (const juce::String& path)
@@ -107,6 +107,16 @@ std::recursive_mutex& copyMutex()
 }
 } // namespace
 
+// Identical path text, or two names of one existing file (hard links, or letter
+// case on a case-insensitive volume): asks the file system, not a text rule.
+bool ContentLibrary::isSameFile (const juce::File& a, const juce::File& b)
+{
+    if (a.getFullPathName() == b.getFullPathName())
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
+}
+
 ContentLibrary::ContentLibrary (juce::File rootFolder) : root (std::move (rootFolder)) {}
 
 juce::File ContentLibrary::defaultRoot()
@@ -150,7 +160,7 @@ juce::String ContentLibrary::keyForFile (const juce::File& file)
 
 juce::File ContentLibrary::resolveKey (const juce::String& key)
 {
-    if (key.isEmpty() || key.startsWithChar ('/') || key.startsWithChar ('~'))
+    if (key.isEmpty() || key.length() > maxKeyLength || key.startsWithChar ('/') || key.startsWithChar ('~'))
         return {};
 
     const bool factory = key.startsWith ("Factory/");
@@ -159,8 +169,8 @@ juce::File ContentLibrary::resolveKey (const juce::String& key)
     if (! path)
         return {};
 
-    const auto candidate = base.getChildFile (*path);
-    return isInside (candidate, base) ? candidate : juce::File();
+    // Without "..", a relative path names its base itself or something inside it.
+    return path->isEmpty() ? juce::File() : base.getChildFile (*path);
 }
 
 void ContentLibrary::refresh (LibraryContent kind)

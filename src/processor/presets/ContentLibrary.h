@@ -53,8 +53,14 @@ public:
     // for other files in it, "" for everything else. The file need not exist.
     static juce::String keyForFile (const juce::File& file);
 
-    // The file a key names, or the empty file when the key is empty, absolute or
-    // would leave its base folder. The file need not exist.
+    // Identical path text, or two names the file system says are one file.
+    static bool isSameFile (const juce::File& a, const juce::File& b);
+
+    // No path a file system accepts is longer.
+    static constexpr int maxKeyLength = 4096;
+
+    // The file a key names, or the empty file when the key is empty, longer than
+    // maxKeyLength, absolute or would leave its base folder. The file need not exist.
     static juce::File resolveKey (const juce::String& key);
 
     // A file in folder that does not exist yet, named after source: "Lead.x", then

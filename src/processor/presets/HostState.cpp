@@ -1,6 +1,10 @@
 #include "processor/presets/HostState.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "processor/presets/ContentLibrary.h"
+#include "processor/presets/OutsideXml.h"
 #include "processor/PluginProcessor.h"
 #include "processor/presets/PresetFile.h"
 #include "processor/presets/PresetState.h"
@@ -11,9 +15,9 @@ namespace
 {
 int colourOf (const juce::ValueTree& appearance)
 {
-    if (static_cast<int> (appearance.getProperty ("version", -1)) != 1)
+    if (readStoredInteger (appearance, "version", -1, -1) != 1)
         return -1;
-    const int colour = appearance.getProperty ("colourId", -1);
+    const int colour = readStoredInteger (appearance, "colourId", -1, -1);
     return colour >= 0 && colour <= 7 ? colour : -1;
 }
 
@@ -51,11 +55,12 @@ HostStateRestore readHostStateRestore (const ZorelAudioProcessor& processor, con
     restore.instanceColourId = colourOf (tree.getChildWithName ("instanceAppearance"));
 
     const auto presentation = tree.getChildWithName ("presetPresentation");
-    if (static_cast<int> (presentation.getProperty ("version", -1)) != 1)
+    if (readStoredInteger (presentation, "version", -1, -1) != 1)
         return restore;
 
-    juce::String fingerprint;
-    if (const auto xml = juce::parseXML (presentation.getProperty ("cleanFingerprint").toString()))
+    juce::String fingerprint, refusal;
+    if (const auto xml = OutsideXml::parse (presentation.getProperty ("cleanFingerprint").toString(),
+                                            OutsideXmlKind::preset, refusal))
         fingerprint = processor.createPresetFingerprint (juce::ValueTree::fromXml (*xml));
     if (fingerprint.isEmpty())
         return restore;
@@ -108,12 +113,30 @@ void ZorelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void ZorelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Blocks that are too short, carry another magic or length, or hold no XML are
-    // not a state of this plug-in and are ignored without a word.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
+    // not a state of this plug-in and are ignored without a word. Text that is XML
+    // but too large, too deep or with a document type is refused with its reason.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return;
+    const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (declared <= 0)
         return;
 
+    // The framework's wrapper reads the text up to its first zero byte.
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto available = (size_t) std::min (sizeInBytes - 8, declared);
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
+    const auto length = zero != nullptr ? (size_t) (zero - text) : available;
+
     juce::String message;
+    const auto xml = OutsideXml::parse (text, length, OutsideXmlKind::hostState, message);
+    if (xml == nullptr)
+    {
+        if (message != OutsideXml::notWellFormed)
+            juce::Logger::writeToLog ("Host state restore failed: " + message);
+        return;
+    }
+
     if (! applyPresetState (juce::ValueTree::fromXml (*xml), {}, message, false))
         juce::Logger::writeToLog ("Host state restore failed: " + message);
 }

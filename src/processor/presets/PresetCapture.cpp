@@ -42,6 +42,12 @@ void writeEqBands (juce::ValueTree& root, const std::array<float, 3>& ordered)
             child.setProperty ("value", static_cast<double> (ordered[(size_t) i]), nullptr);
 }
 
+void writeValue (juce::ValueTree& root, const juce::String& id, double value)
+{
+    if (auto child = root.getChildWithProperty ("id", id); child.isValid())
+        child.setProperty ("value", value, nullptr);
+}
+
 void removeMarkers (juce::ValueTree& root)
 {
     for (auto material : root.getChildWithName ("materials"))
@@ -112,6 +118,18 @@ juce::ValueTree ZorelAudioProcessor::createPresetState()
     auto tree = parameterSnapshot (parameters, getParameters());
     replaceNonFiniteValues (tree, getParameters());
     writeEqBands (tree, orderedEqFrequencies());
+    // Linked, both sides play the linking record; a partner side not yet written
+    // back would otherwise be saved stale.
+    if (ParameterPointerCache::read (parameterPointers.delayLink, 0.0f) > 0.5f)
+    {
+        const auto index = (double) linkedDelayIndex.load (std::memory_order_relaxed);
+        const auto ms = (double) linkedDelayMs.load (std::memory_order_relaxed);
+        for (const char* id : { "fx_delay_time_left", "fx_delay_time_right" })
+            writeValue (tree, id, index);
+        if (std::isfinite (ms))
+            for (const char* id : { "fx_delay_time_left_ms", "fx_delay_time_right_ms" })
+                writeValue (tree, id, ms);
+    }
     tree.setProperty ("version", presetStateVersion, nullptr);
 
     juce::ValueTree materials ("materials");

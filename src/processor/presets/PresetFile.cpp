@@ -1,5 +1,6 @@
 #include "processor/presets/PresetFile.h"
 
+#include "processor/presets/OutsideXml.h"
 #include "processor/presets/PresetState.h"
 
 namespace zorel
@@ -35,7 +36,8 @@ bool writePresetFile (const juce::ValueTree& tree, const juce::File& target)
 
 juce::ValueTree readPresetFile (const juce::File& file, juce::String& error)
 {
-    const auto xml = juce::parseXML (file);
+    juce::String refusal;
+    const auto xml = OutsideXml::readFile (file, OutsideXmlKind::preset, refusal);
     if (xml == nullptr)
     {
         error = "Could not read preset file.";

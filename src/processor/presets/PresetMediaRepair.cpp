@@ -1,5 +1,6 @@
 #include "processor/presets/ContentLibrary.h"
 #include "processor/PluginProcessor.h"
+#include "processor/presets/OutsideXml.h"
 #include "processor/presets/PresetFile.h"
 #include "processor/presets/PresetManager.h"
 #include "processor/presets/PresetState.h"
@@ -36,7 +37,8 @@ void PresetManager::repairMediaReferences (const juce::File& presetFile, const j
         return;
     }
 
-    const auto xml = juce::parseXML (presetFile);
+    juce::String refusal;
+    const auto xml = OutsideXml::readFile (presetFile, OutsideXmlKind::preset, refusal);
     if (xml == nullptr || xml->getStringAttribute ("kind") != presetKind)
     {
         message = "The original preset could not be read. Use Save As to keep the recovered version.";

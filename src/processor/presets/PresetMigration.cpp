@@ -8,7 +8,7 @@ namespace zorel::presetvalidation
 {
 juce::ValueTree migrateSchema16 (const juce::ValueTree& input)
 {
-    if (! input.hasType ("PARAMETERS") || static_cast<int> (input.getProperty ("version", -1)) != 16)
+    if (! input.hasType ("PARAMETERS") || readStoredInteger (input, "version", -1, -1) != 16)
         return input;
 
     auto copy = input.createCopy();

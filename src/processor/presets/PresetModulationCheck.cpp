@@ -46,7 +46,7 @@ juce::String checkStoredModulation (const juce::ValueTree& modulation)
     if (! modulation.isValid())
         return {};
 
-    const int version = static_cast<int> (modulation.getProperty ("version", 1));
+    const int version = readStoredInteger (modulation, "version", 1, 0);
     if (modulation.getProperty ("format", "modulators").toString() != "modulators" || version < 1 || version > 3)
         return "Invalid modulation state.";
 

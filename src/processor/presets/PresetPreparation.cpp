@@ -2,6 +2,7 @@
 
 #include "processor/presets/ContentLibrary.h"
 #include "processor/presets/HostState.h"
+#include "processor/presets/OutsideXml.h"
 #include "processor/material/PreparedMaterial.h"
 #include "processor/material/PreparedMaterialFileTypes.h"
 #include "processor/presets/PresetState.h"
@@ -111,7 +112,8 @@ void ZorelAudioProcessor::loadPresetFileAsync (const juce::File& file,
                         [this, copy = std::move (copy), file]
                         {
                             // The loader's own check; the validator does the rest.
-                            const auto xml = juce::parseXML (file);
+                            juce::String refusal;
+                            const auto xml = OutsideXml::readFile (file, OutsideXmlKind::preset, refusal);
                             if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PARAMETERS")
                                 || xml->getStringAttribute ("kind") != presetKind)
                             {

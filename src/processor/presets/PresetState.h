@@ -36,6 +36,11 @@ bool readMarkers (const juce::ValueTree& tree, domain::MaterialMarkerState& stat
 // is finite.
 bool readNumber (const juce::var& value, double& result);
 
+// A stored whole number: missing gives the fallback; a value that is not a
+// number, not whole or outside the 32-bit range gives the unreadable value, so
+// "4294967315" is never taken for 19 as the framework's wrapping conversion would.
+int readStoredInteger (const juce::ValueTree& tree, const juce::Identifier& name, int missing, int unreadable);
+
 // Whether a marker state is the default one, which a slot stores no "markers" for.
 bool isDefaultMarkerState (const domain::MaterialMarkerState& state);
 

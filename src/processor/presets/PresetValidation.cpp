@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "processor/PluginProcessor.h"
+#include "processor/presets/ContentLibrary.h"
 #include "processor/presets/PresetState.h"
 #include "processor/presets/PresetValidation.h"
 
@@ -51,7 +53,7 @@ bool collectMaterialEntries (const juce::ValueTree& materials, std::array<juce::
 juce::ValueTree canonicalMaterial (int index, const juce::ValueTree& stored, bool& markersValid)
 {
     const bool loaded = static_cast<bool> (stored.getProperty ("loaded", false));
-    int playbackState = loaded ? static_cast<int> (stored.getProperty ("playbackState", 0)) : 0;
+    int playbackState = loaded ? readStoredInteger (stored, "playbackState", 0, 0) : 0;
     if (playbackState < 0 || playbackState > 3)
         playbackState = 0;
 
@@ -87,6 +89,17 @@ bool readNumber (const juce::var& value, double& result)
         return false;
     result = number;
     return true;
+}
+
+int readStoredInteger (const juce::ValueTree& tree, const juce::Identifier& name, int missing, int unreadable)
+{
+    if (! tree.hasProperty (name))
+        return missing;
+    double number = 0.0;
+    if (! readNumber (tree.getProperty (name), number) || number != std::floor (number)
+        || number < (double) std::numeric_limits<int>::min() || number > (double) std::numeric_limits<int>::max())
+        return unreadable;
+    return (int) number;
 }
 
 bool readMarkers (const juce::ValueTree& tree, domain::MaterialMarkerState& state)
@@ -163,7 +176,7 @@ juce::ValueTree ZorelAudioProcessor::canonicalPresetState (const juce::ValueTree
         error = "Preset state is invalid.";
         return {};
     }
-    const int version = static_cast<int> (input.getProperty ("version", -1));
+    const int version = readStoredInteger (input, "version", -1, -1);
     if (version < 17 || version > presetStateVersion)
     {
         error = unsupportedVersionSentence();
@@ -219,6 +232,11 @@ juce::ValueTree ZorelAudioProcessor::canonicalPresetState (const juce::ValueTree
     juce::ValueTree materials ("materials");
     for (int index = 0; index < 6; ++index)
     {
+        if (entries[(size_t) index].getProperty ("libraryKey").toString().length() > ContentLibrary::maxKeyLength)
+        {
+            error = "Invalid material library key.";
+            return {};
+        }
         bool markersValid = true;
         materials.appendChild (canonicalMaterial (index, entries[(size_t) index], markersValid), nullptr);
         if (! markersValid)

@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "processor/presets/ContentLibrary.h"
+#include "processor/presets/OutsideXml.h"
 #include "processor/presets/ShapePresets.h"
 
 namespace zorel
@@ -40,7 +41,8 @@ void ShapePresetLibrary::refresh()
 
     for (const auto& item : library.items)
     {
-        const auto xml = juce::parseXML (item.file);
+        juce::String refusal;
+        const auto xml = OutsideXml::readFile (item.file, OutsideXmlKind::shape, refusal);
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("shape"))
             continue;
 

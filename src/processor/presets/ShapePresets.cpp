@@ -1,6 +1,7 @@
 #include "processor/presets/ShapePresets.h"
 
 #include "processor/presets/ContentLibrary.h"
+#include "processor/presets/OutsideXml.h"
 
 namespace zorel
 {
@@ -88,7 +89,8 @@ juce::File saveShapePreset (const domain::ShapeCurve& curve, int grid, bool step
 
 juce::File importShapePreset (const juce::File& source, const juce::File& libraryRoot, juce::String& error)
 {
-    const auto xml = juce::parseXML (source);
+    juce::String refusal;
+    const auto xml = OutsideXml::readFile (source, OutsideXmlKind::shape, refusal);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (shapeType.toString())
         || ! xml->hasAttribute ("version") || xml->getIntAttribute ("version") != shapeVersion)
     {

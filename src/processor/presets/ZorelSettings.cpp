@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "processor/presets/OutsideXml.h"
+
 namespace zorel
 {
 namespace
@@ -39,7 +41,8 @@ ZorelSettings ZorelSettings::load (const juce::File& file)
     if (! file.existsAsFile())
         return settings;
 
-    const auto xml = juce::parseXML (file);
+    juce::String refusal;
+    const auto xml = OutsideXml::readFile (file, OutsideXmlKind::settings, refusal);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootName))
         return settings;
 

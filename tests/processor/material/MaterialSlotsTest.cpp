@@ -114,7 +114,7 @@ TEST (MaterialSlots, AdoptingASourceMovesEveryRecordThatSharesIt)
     const auto revision = p.getMaterialRevision();
 
     const auto moved = folder / "Library/take-moved.wav";
-    p.adoptMaterialSource (folder.folder.getChildFile ("TAKE.WAV"), moved);
+    p.adoptMaterialSource (file, moved);
 
     for (const int slot : { 0, 4 })
     {
@@ -125,6 +125,23 @@ TEST (MaterialSlots, AdoptingASourceMovesEveryRecordThatSharesIt)
     EXPECT_EQ (p.captureMaterialSlotState (2).path, file.getFullPathName()) << "unavailable media is left alone";
     EXPECT_EQ (p.parameterChangeCounter.load(), counter + 1);
     EXPECT_EQ (p.getMaterialRevision(), revision + 1);
+}
+
+// Two names differing in letter case are two files where the file system says so.
+TEST (MaterialSlots, AdoptingASourceLeavesAnotherFileWhoseNameDiffersInCase)
+{
+    TempFolder folder;
+    Processor p;
+    const auto lower = writeSineWav (folder / "kick.wav", 300.0, 0.2);
+    const auto upper = writeSineWav (folder / "KICK.wav", 500.0, 0.2);
+    ASSERT_TRUE (juce::File::areFileNamesCaseSensitive());
+    installMaterial (p, 0, decodeFile (lower), lower);
+    installMaterial (p, 1, decodeFile (upper), upper);
+
+    const auto moved = folder / "Library/KICK.wav";
+    p.adoptMaterialSource (upper, moved);
+    EXPECT_EQ (p.getMaterialLibraryFile (0), lower);
+    EXPECT_EQ (p.getMaterialLibraryFile (1), moved);
 }
 
 TEST (MaterialSlots, AnEditStateCapturesOnlyWhatItsShapeCarries)

@@ -82,7 +82,7 @@ TEST (MissingMediaSearchJob, GivesWayToWorkQueuedBehindIt)
     }
 
     EXPECT_TRUE (searchEndedFirst.load());
-    EXPECT_EQ (search->status, juce::String ("Search cancelled."));
+    EXPECT_EQ (search->status, juce::String ("Search stopped to let a load or restore go first; no matches were applied."));
     EXPECT_FALSE (search->completed);
     EXPECT_TRUE (search->candidates[1].isEmpty());
 }

@@ -11,6 +11,7 @@ using zorel::MissingMediaSearch;
 using namespace zorel::test;
 
 const juce::String cancelled = "Search cancelled.";
+const juce::String gaveWay = "Search stopped to let a load or restore go first; no matches were applied.";
 const juce::String limitReached = "Search limit reached. Choose a smaller folder; no matches were applied.";
 const juce::String unavailable = "Folder is unavailable.";
 const juce::String searchFinished = "Search finished. Unmatched or ambiguous files can be relocated individually.";
@@ -168,7 +169,7 @@ TEST (MissingMediaSearch, CancellingBeforeDuringOrAtTheEndLeavesItIncomplete)
         int calls = 0;
         const auto& result = search.run (root.folder, [&] { return ++calls == stopAt; });
         EXPECT_EQ (calls, stopAt);
-        EXPECT_EQ (result.status, cancelled) << stopAt;
+        EXPECT_EQ (result.status, gaveWay) << stopAt;
         EXPECT_FALSE (result.completed) << stopAt;
     }
 

@@ -115,6 +115,52 @@ bool writeLyingFlac (const juce::File& file, int frames, juce::uint32 claimed)
     return file.replaceWithData (bytes.getData(), bytes.getSize());
 }
 
+// A short 16-bit mono WAV: "fmt ", then the given chunk, then the data. The
+// data chunk claims dataClaimed bytes and holds dataHeld.
+juce::MemoryBlock wavWithChunk (const char* id, juce::uint32 declared, int held, juce::uint32 dataClaimed, int dataHeld)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    put32le (out, 0);
+    out.write ("WAVEfmt ", 8);
+    put32le (out, 16);
+    out.writeShort (1);
+    out.writeShort (1);
+    put32le (out, 48000);
+    put32le (out, 96000);
+    out.writeShort (2);
+    out.writeShort (16);
+    out.write (id, 4);
+    put32le (out, declared);
+    out.writeRepeatedByte (0, (size_t) held);
+    out.write ("data", 4);
+    put32le (out, dataClaimed);
+    for (int i = 0; i < dataHeld / 2; ++i)
+        out.writeShort ((short) (i * 37));
+    return out.getMemoryBlock();
+}
+
+// Encodes a second of noise with one of the framework's writers.
+juce::MemoryBlock encodedNoise (juce::AudioFormat& format, int frames = 48000)
+{
+    juce::AudioBuffer<float> noise (1, frames);
+    juce::Random random (11);
+    for (int frame = 0; frame < frames; ++frame)
+        noise.setSample (0, frame, random.nextFloat() - 0.5f);
+    juce::MemoryBlock block;
+    {
+        auto* stream = new juce::MemoryOutputStream (block, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, 48000.0, 1, 16, {}, 0));
+        if (writer == nullptr)
+        {
+            delete stream;
+            return {};
+        }
+        writer->writeFromAudioSampleBuffer (noise, 0, frames);
+    }
+    return block;
+}
+
 juce::MemoryBlock firstHalfOf (const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -148,18 +194,40 @@ TEST (PreparedMaterialFailure, EachBadFileFailsWithItsSentenceAndWithoutALargeAl
     // on decoded length refuses it.
     ASSERT_TRUE (writeLyingFlac (temp / "overlong.flac", 96000, (1u << 27) + 1));
     (temp / "kick.wav").createDirectory();
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (temp / "zero.wav", false));
+
+    // Short data hidden behind a large chunk, and chunks that claim 4 GiB, which
+    // the framework's reader would set aside before anything else is checked.
+    const auto write = [&] (const juce::String& name, const juce::MemoryBlock& bytes)
+    { ASSERT_TRUE ((temp / name).replaceWithData (bytes.getData(), bytes.getSize())); };
+    write ("junk.wav", wavWithChunk ("JUNK", 65536, 65536, 96000, 1000));
+    write ("smpl.wav", wavWithChunk ("smpl", 0xfffffff0u, 64, 1000, 1000));
+    write ("cue.wav", wavWithChunk ("cue ", 0xfffffff0u, 64, 1000, 1000));
+
+    juce::FlacAudioFormat flacFormat;
+    const auto flac = encodedNoise (flacFormat);
+    write ("start.flac", juce::MemoryBlock (flac.getData(), 1024));
+    // A real stream of 17 KB claiming 2^27 frames: every byte would stand for
+    // thousands of frames.
+    ASSERT_TRUE (writeLyingFlac (temp / "claims.flac", 8000, 1u << 27));
+    juce::OggVorbisAudioFormat oggFormat;
+    const auto ogg = encodedNoise (oggFormat);
+    write ("cut.ogg", juce::MemoryBlock (ogg.getData(), ogg.getSize() / 2));
+    write ("noise.mp3", garbage);
 
     const juce::String missing = "Sample file does not exist: ";
     const juce::String unsupported = "Unsupported audio file format: ";
     const juce::String invalid = "Invalid or oversized sample: ";
+    const juce::String failed = "Failed to decode sample: ";
     const struct
     {
         juce::File file;
         juce::String sentence;
     } cases[] = {
-        { juce::File(), missing },
+        { juce::File(), "Sample file could not be found." },
         { temp / "gone.wav", missing },
         { temp / "kick.wav", missing },
+        { temp / "zero.wav", "Sample is not a regular file: " },
         { temp / "garbage.wav", unsupported },
         { temp / "empty.wav", unsupported },
         { temp / "track.txt", unsupported },
@@ -170,6 +238,13 @@ TEST (PreparedMaterialFailure, EachBadFileFailsWithItsSentenceAndWithoutALargeAl
         { temp / "lying.aiff", invalid },
         { temp / "lying.flac", invalid },
         { temp / "overlong.flac", invalid },
+        { temp / "junk.wav", invalid },
+        { temp / "smpl.wav", invalid },
+        { temp / "cue.wav", invalid },
+        { temp / "start.flac", failed },
+        { temp / "claims.flac", invalid },
+        { temp / "cut.ogg", failed },
+        { temp / "noise.mp3", unsupported },
     };
 
     for (const auto& c : cases)

@@ -10,6 +10,7 @@
 #include "processor/modulation/ModulationDocument.h"
 #include "processor/modulation/ModulationModel.h"
 #include "processor/modulation/ModulationTargetList.h"
+#include "processor/ProcessorUndoManager.h"
 #include "support/BareProcessor.h"
 
 namespace zorel::test
@@ -19,9 +20,10 @@ namespace zorel::test
 class ModelHost : private BareProcessor
 {
 public:
-    ModelHost() = default;
+    ModelHost() { undoManager.setModulationModel (&model); }
+    ~ModelHost() override { undoManager.setModulationModel (nullptr); }
 
-    juce::UndoManager undoManager;
+    ProcessorUndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters { *this, &undoManager, "PARAMETERS",
                                                     params::createParameterLayoutFromCatalog() };
     ModulationModel model { parameters, &undoManager };

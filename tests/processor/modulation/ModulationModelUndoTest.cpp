@@ -186,11 +186,12 @@ TEST (ModulationModelUndo, EveryEditIsOneStepOnePublicationAndUndoesExactly)
         ASSERT_TRUE (host.undoManager.undo());
         EXPECT_EQ (host.xml(), documentBefore);
         EXPECT_TRUE (sameSound (model.latestSnapshot(), soundBefore));
-        EXPECT_GT (model.publicationCount(), publications + 1);
+        EXPECT_EQ (model.publicationCount(), publications + 2);
 
         ASSERT_TRUE (host.undoManager.redo());
         EXPECT_EQ (host.xml(), documentAfter);
         EXPECT_TRUE (sameSound (model.latestSnapshot(), soundAfter));
+        EXPECT_EQ (model.publicationCount(), publications + 3);
         c.published (model.latestSnapshot());
     }
 }
@@ -224,28 +225,40 @@ TEST (ModulationModelUndo, ModuleActionsOfOtherPartsUndoLikeEdits)
     EXPECT_TRUE (model.assignmentsForTarget (ModulationTarget { 40 }).empty());
 }
 
-TEST (ModulationModelUndo, AnUndoReplayedInsideOneMutationIsHandedOverOnce)
+TEST (ModulationModelUndo, AnUndoOrRedoOfAStepOfSeveralChangesIsHandedOverOnce)
 {
-    // The undo manager replays a step change by change, and each change the model
-    // sees on its own is published on its own; a caller that holds a Mutation
-    // around the undo gets the whole step in one publication.
+    // The undo manager replays a step change by change: a range edit undone max
+    // first would otherwise hand over {8, 6}, a range that never existed.
     ModelHost host;
     auto& model = host.model;
-    model.setRange (xTune, { 0.0f, 12.0f });
+    for (const auto range : { ModulationRange { 2.0f, 6.0f }, ModulationRange { 8.0f, 10.0f } })
+    {
+        host.undoManager.beginNewTransaction();
+        model.setRange (xTune, range);
+    }
     model.setPolarity (xTune, ModulationPolarity::bipolar);
 
+    const auto rangeNow = [&model] { return x (model.latestSnapshot()).ranges[tune1]; };
+    const ModulationRange expected[] = { { 8.0f, 10.0f }, { 2.0f, 6.0f } };
     auto publications = model.publicationCount();
-    host.undoManager.undo();
-    EXPECT_GT (model.publicationCount(), publications + 1);
-    host.undoManager.redo();
+    for (const auto& range : expected)
+    {
+        ASSERT_TRUE (host.undoManager.undo());
+        EXPECT_EQ (model.publicationCount(), ++publications);
+        EXPECT_EQ (rangeNow(), range);
+    }
+    ASSERT_TRUE (host.undoManager.redo());
+    EXPECT_EQ (model.publicationCount(), ++publications);
+    EXPECT_EQ (rangeNow(), (ModulationRange { 8.0f, 10.0f }));
 
-    publications = model.publicationCount();
+    // Inside an outer Mutation the replay waits for it.
     {
         const std::scoped_lock lock (model.mutex);
         const ModulationModel::Mutation mutation (model);
         host.undoManager.undo();
+        EXPECT_EQ (model.publicationCount(), publications);
     }
     EXPECT_EQ (model.publicationCount(), publications + 1);
-    EXPECT_EQ (x (model.latestSnapshot()).ranges[tune1], (ModulationRange { 0.0f, 12.0f }));
+    EXPECT_EQ (rangeNow(), (ModulationRange { 2.0f, 6.0f }));
 }
 } // namespace

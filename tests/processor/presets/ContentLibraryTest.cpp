@@ -126,6 +126,10 @@ TEST_F (LibraryRoot, AcceptableKeysResolveInsideTheirBase)
     };
     for (const auto& [key, relative] : cases)
         EXPECT_EQ (ContentLibrary::resolveKey (key), root().getChildFile (relative)) << key;
+
+    const auto deep = juce::String::repeatedString ("a/", ContentLibrary::maxKeyLength / 2 - 8) + "x.wav";
+    EXPECT_EQ (ContentLibrary::resolveKey (deep), root().getChildFile (deep));
+    EXPECT_EQ (ContentLibrary::keyForFile (root().getChildFile (deep)), deep);
 }
 
 TEST_F (LibraryRoot, KeysThatLeaveTheirBaseOrAreAbsoluteResolveToNothing)
@@ -153,6 +157,7 @@ TEST_F (LibraryRoot, KeysThatLeaveTheirBaseOrAreAbsoluteResolveToNothing)
         "Factory/~/x.wav",
         "Factory/" + sensitive,
         "./~/x.wav",
+        juce::String::repeatedString ("a/", 20000) + "x.wav", // longer than any path
     };
     for (const auto& key : cases)
         EXPECT_EQ (ContentLibrary::resolveKey (key), juce::File()) << key;

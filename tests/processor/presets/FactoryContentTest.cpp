@@ -45,17 +45,20 @@ TEST (FactoryContent, TheFirstPresetLoadsAtConstructionAndPlays)
     EXPECT_GT (peakOf (out, 0, out.getNumSamples()), 0.01f) << "a held note plays the factory material";
 }
 
-TEST (FactoryContent, EveryPresetLoadsAsOneStepWithoutWarningsAndPlays)
+TEST (FactoryContent, EveryPresetLoadsAsOneStepAndPlaysAClearlyAudibleBalancedSoundOfItsOwn)
 {
     TempFolder library;
     ScopedEnv root ("ZOREL_LIBRARY_ROOT", library.folder.getFullPathName().toRawUTF8());
     const auto presets = factoryPresets (writeFactoryInto (library.folder));
-    ASSERT_FALSE (presets.isEmpty());
+    ASSERT_GE (presets.size(), 4);
 
-    ProcessorRig rig;
+    const auto rms = [] (const juce::AudioBuffer<float>& b, int channel) { return b.getRMSLevel (channel, 0, b.getNumSamples()); };
+    std::vector<juce::AudioBuffer<float>> sounds;
     for (const auto& file : presets)
     {
         SCOPED_TRACE (file.getFileName().toStdString());
+        // Its own fresh instance each: another preset's reverb tail cannot pass for this one.
+        ProcessorRig rig;
         rig->getUndoManager().clearUndoHistory();
         std::optional<std::pair<PreparationResult, juce::String>> outcome;
         rig->loadPresetFileAsync (file, [&] (PreparationResult result, const juce::String& message) { outcome = { result, message }; });
@@ -67,9 +70,22 @@ TEST (FactoryContent, EveryPresetLoadsAsOneStepWithoutWarningsAndPlays)
         EXPECT_EQ (rig->getParameterTree().getRawParameterValue ("fx_filter_model")->load(), 0.0f);
         EXPECT_EQ (rig->getParameterTree().getRawParameterValue ("fx_compressor_auto_gain")->load(), 1.0f);
 
-        rig.render (4096, { { 0, juce::MidiMessage::allNotesOff (1) } });
-        const auto out = rig.render (48000, middleC);
-        EXPECT_GT (peakOf (out, 0, out.getNumSamples()), 0.01f);
+        auto out = rig.render (96000, middleC);
+        const float peakDb = juce::Decibels::gainToDecibels (peakOf (out, 0, out.getNumSamples()));
+        const float balanceDb = juce::Decibels::gainToDecibels (rms (out, 0)) - juce::Decibels::gainToDecibels (rms (out, 1));
+        EXPECT_GT (peakDb, -20.0f) << "clearly audible";
+        EXPECT_LT (std::abs (balanceDb), 3.0f) << "balanced";
+        sounds.push_back (std::move (out));
     }
+
+    for (size_t a = 0; a < sounds.size(); ++a)
+        for (size_t b = a + 1; b < sounds.size(); ++b)
+        {
+            juce::AudioBuffer<float> difference (sounds[a]);
+            for (int ch = 0; ch < 2; ++ch)
+                difference.addFrom (ch, 0, sounds[b], ch, 0, difference.getNumSamples(), -1.0f);
+            EXPECT_GT (difference.getRMSLevel (0, 0, difference.getNumSamples()), 0.1f * sounds[a].getRMSLevel (0, 0, difference.getNumSamples()))
+                << presets[(int) a].getFileName() << " and " << presets[(int) b].getFileName() << " sound alike";
+        }
 }
 } // namespace zorel::test

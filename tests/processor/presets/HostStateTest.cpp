@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -232,6 +234,11 @@ TEST (HostState, KeepsOnlyAPresetFileThatIsThere)
     disguised.replaceWithText ("<notes kind=\"zorel-preset\"/>");
     const auto hostShaped = folder / "host.zrpreset";
     hostShaped.replaceWithText ("<PARAMETERS version=\"19\" kind=\"host-state\"/>");
+    // Opening either would wait for a writer, or read without end.
+    const auto pipe = folder / "pipe.zrpreset";
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = folder / "device.zrpreset";
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, false));
 
     const struct
     {
@@ -247,6 +254,9 @@ TEST (HostState, KeepsOnlyAPresetFileThatIsThere)
         { "a preset name on another file", disguised.getFullPathName(), "", {} },
         { "a host state on disk", hostShaped.getFullPathName(), "", {} },
         { "a folder", folder.folder.getFullPathName(), "", {} },
+        { "a pipe", pipe.getFullPathName(), "", {} },
+        { "a device", device.getFullPathName(), "", {} },
+        { "a key to a pipe", "", "pipe.zrpreset", {} },
         { "a relative path", "Mine.zrpreset", "", {} },
         { "a key to a file that is no preset", "", "notes.zrpreset", {} },
     };

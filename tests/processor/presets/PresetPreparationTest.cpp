@@ -93,7 +93,7 @@ TEST_F (PreparationFixture, MissingMediaKeepTheirReferencesAndAreListed)
                                                   R"(displayName="Snare" playbackState="1")")));
     EXPECT_EQ (change.error, "");
     EXPECT_EQ (change.warnings, "Material 2 (Kick): Sample file does not exist: Kick.wav\n/gone/Kick.wav\n"
-                                "Material 5 (Snare): Sample file does not exist: \nmaterials/Snare.wav");
+                                "Material 5 (Snare): Sample file could not be found.\nmaterials/Snare.wav");
     const auto& kick = change.request.edit.slots[1];
     EXPECT_TRUE (kick.loaded);
     EXPECT_EQ (kick.material, nullptr);

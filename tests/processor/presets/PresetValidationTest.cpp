@@ -79,6 +79,13 @@ TEST_F (PresetValidation, RefusesWhatItCannotTrustWithOneSentence)
         { "version 15", R"(<PARAMETERS version="15"/>)", unsupported },
         { "version 20", R"(<PARAMETERS version="20"/>)", unsupported },
         { "no version", R"(<PARAMETERS/>)", unsupported },
+        { "version 19 plus 2^32", R"(<PARAMETERS version="4294967315"/>)", unsupported },
+        { "version with trailing text", R"(<PARAMETERS version="19abc"/>)", unsupported },
+        { "modulation version 2 plus 2^32", v19 (R"(<modulation format="modulators" version="4294967298"/>)"),
+          "Invalid modulation state." },
+        { "library key longer than any path",
+          v19 (R"(<materials><material index="0" loaded="1" libraryKey=")" + std::string (5000, 'k') + R"("/></materials>)"),
+          "Invalid material library key." },
         { "value not a number", v19 (R"(<PARAM id="output_gain" value="abc"/>)"), "Invalid or duplicate parameter: output_gain" },
         { "value missing", v19 (R"(<PARAM id="output_gain"/>)"), "Invalid or duplicate parameter: output_gain" },
         { "value with trailing text", v19 (R"(<PARAM id="output_gain" value="1.5x"/>)"),
@@ -282,6 +289,7 @@ TEST_F (PresetValidation, RebuildsMaterialEntriesAndMarkers)
                                         R"(<point position="0.1" automatic="0"/><suppressed position="0.5"/>)"
                                         R"(</markers></material>)"
                                         R"(<material index="2" loaded="true" playbackState="2"/>)"
+                                        R"(<material index="5" loaded="1" playbackState="4294967299"/>)"
                                         R"(</materials><materials><material index="0" loaded="1"/></materials>)"));
     const auto text = test::xmlText (result.getChildWithName ("materials"));
     EXPECT_EQ (text, R"(<materials>
@@ -297,7 +305,7 @@ TEST_F (PresetValidation, RebuildsMaterialEntriesAndMarkers)
   <material index="2" path="" displayName="Drop sample" libraryKey="" loaded="1" playbackState="2"/>
   <material index="3" path="" displayName="Drop sample" libraryKey="" loaded="0" playbackState="0"/>
   <material index="4" path="/a/b.wav" displayName="Bee" libraryKey="materials/b.wav" loaded="1" playbackState="0"/>
-  <material index="5" path="" displayName="Drop sample" libraryKey="" loaded="0" playbackState="0"/>
+  <material index="5" path="" displayName="Drop sample" libraryKey="" loaded="1" playbackState="0"/>
 </materials>)");
 
     const auto none = canonical (v19 (""));

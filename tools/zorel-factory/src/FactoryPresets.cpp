@@ -42,7 +42,7 @@ const std::vector<PresetRecipe>& recipes()
             { "fx_space_enabled", 1 }, { "fx_space_mix", 0.2 } } },
         { "Weave of Breath",
           { { 0, "Breath Noise.wav" }, { 1, "Warm Pad.wav" } },
-          { { "scheduler_mode", 3 }, { "zoruvezi_density", 0.65 }, { "material_1_root", 60 },
+          { { "scheduler_mode", 3 }, { "zoruvezi_density", 0.65 }, { "material_randomness", 0.5 }, { "material_1_root", 60 },
             { "material_2_root", 48 }, { "material_2_gain", 0.5 },
             { "fx_space_enabled", 1 }, { "fx_space_size", 0.85 }, { "fx_space_mix", 0.4 } } },
     };

@@ -55,19 +55,22 @@ juce::AudioBuffer<float> glassBell()
 }
 
 // Detuned band-limited saws around C3 with a slow swell, looped by the engine.
+// The right side is the left a few milliseconds on: detuning the sides apart would
+// make them beat apart, so a grain reading one spot would be louder on one side.
 juce::AudioBuffer<float> warmPad()
 {
     auto b = stereo (4.0);
     constexpr double root = 130.8128;
     constexpr double detune[] = { -0.006, 0.0, 0.0045 };
+    constexpr double rightLag = 0.007;
     for (int ch = 0; ch < 2; ++ch)
         for (int k = 0; k < b.getNumSamples(); ++k)
         {
-            const double t = k / factorySampleRate;
+            const double t = k / factorySampleRate + (ch == 1 ? rightLag : 0.0);
             double v = 0.0;
             for (int d = 0; d < 3; ++d)
             {
-                const double f = root * (1.0 + detune[d] * (ch == 0 ? 1.0 : -1.0));
+                const double f = root * (1.0 + detune[d]);
                 for (int h = 1; h <= 24; ++h)
                     v += std::sin (twoPi * f * h * t + d) / h;
             }
@@ -89,13 +92,14 @@ juce::AudioBuffer<float> breathNoise()
         for (int k = 0; k < b.getNumSamples(); ++k)
         {
             const double t = k / factorySampleRate;
-            const double centre = 600.0 + 500.0 * std::sin (twoPi * 0.2 * t + ch);
+            const double centre = 600.0 + 500.0 * std::sin (twoPi * 0.2 * t); // the same on both sides, so neither is louder
             const double f = 2.0 * std::sin (juce::MathConstants<double>::pi * centre / factorySampleRate);
             const double input = noise.next();
             low += f * band;
             const double high = input - low - 0.25 * band;
             band += f * high;
-            const double envelope = 0.5 - 0.5 * std::cos (twoPi * t / 4.0);
+            // Breathing, but never silent: a grain may read any part of it.
+            const double envelope = 0.7 + 0.3 * std::sin (twoPi * t / 4.0);
             b.setSample (ch, k, (float) (band * envelope));
         }
     }

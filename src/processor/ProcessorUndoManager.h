@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include "processor/modulation/ModulationModel.h"
+
+namespace zorel
+{
+// The processor's one undo history. An undo or redo replays a whole step change by
+// change; the replay runs inside the modulation model's Replay, so a step of
+// several modulation changes reaches the engine once, whole. Undo and redo through
+// this type: the framework's versions are not virtual.
+class ProcessorUndoManager : public juce::UndoManager
+{
+public:
+    void setModulationModel (ModulationModel* m) noexcept { model = m; }
+
+    bool undo() { return replay ([this] { return juce::UndoManager::undo(); }); }
+    bool redo() { return replay ([this] { return juce::UndoManager::redo(); }); }
+    bool undoCurrentTransactionOnly() { return replay ([this] { return juce::UndoManager::undoCurrentTransactionOnly(); }); }
+
+private:
+    template <typename Step>
+    bool replay (Step&& step)
+    {
+        if (model == nullptr)
+            return step();
+        const ModulationModel::Replay replaying (*model);
+        return step();
+    }
+
+    ModulationModel* model = nullptr;
+};
+} // namespace zorel
