@@ -5,7 +5,9 @@
 #   - the tests labelled "threads" (listed in tests/CMakeLists.txt) built with
 #     ThreadSanitizer;
 #   - the real-time test built with clang and RealtimeSanitizer, which fails on
-#     any allocation, free, lock or blocking call inside the audio callback.
+#     any allocation, free, lock or blocking call inside the audio callback;
+#   - the fuzz targets (scripts/fuzz.sh), each for ZOREL_FUZZ_SECONDS (default
+#     30), failing on any crash, leak, timeout or running out of memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -29,6 +31,9 @@ if [ "${ZOREL_SKIP_SANITIZERS:-0}" != "1" ]; then
         -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22
   cmake --build "$build" --target realtime_tests
   ctest --test-dir "$build" --output-on-failure -j "$jobs" -L realtime
+
+  # libFuzzer on every entry point that takes outside bytes, a bounded time each.
+  scripts/fuzz.sh
 fi
 
 build=build/ci

@@ -89,8 +89,12 @@ void ZorelAudioProcessor::relocateMissingMaterialsAsync (Relocations relocations
                 return accumulated;
             }
 
+            // The file moved, not the work done on it: the markers, threshold and
+            // lock the slot holds stay with the relocated sample.
             auto& target = accumulated.request.edit.slots[(size_t) slot];
+            const auto markers = target.markers;
             target = one.request.edit.slots[(size_t) slot];
+            target.markers = markers;
             if (! copyIntoLibrary || target.material == nullptr)
                 continue;
 

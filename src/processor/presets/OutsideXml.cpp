@@ -32,8 +32,16 @@ bool startsWith (const char* p, const char* end, const char* text)
 bool checkMarkup (const char* p, const char* end, juce::String& refusal)
 {
     int depth = 0;
+    bool inRoot = false;
     while ((p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr)
     {
+        // The framework's parser loops for ever on one followed by text inside an
+        // element; the system's own files hold none past the declaration.
+        if (inRoot && startsWith (p, end, "<?"))
+        {
+            refusal = "The document holds a processing instruction after its start.";
+            return false;
+        }
         if (startsWith (p, end, "<!--") || startsWith (p, end, "<![CDATA[") || startsWith (p, end, "<?"))
         {
             const char* closing = startsWith (p, end, "<!--") ? "-->" : (p[1] == '?' ? "?>" : "]]>");
@@ -55,11 +63,18 @@ bool checkMarkup (const char* p, const char* end, juce::String& refusal)
             continue;
         }
 
-        // A start tag: find its end outside quoted attribute values.
+        // A start tag: find its end outside quoted attribute values. A "<" before
+        // it is never well formed, and would let this count and the parser's
+        // disagree about where tags are.
         char quote = 0;
         const char* q = p + 1;
         for (; q < end; ++q)
         {
+            if (*q == '<')
+            {
+                refusal = OutsideXml::notWellFormed;
+                return false;
+            }
             if (quote != 0)
             {
                 if (*q == quote)
@@ -72,6 +87,7 @@ bool checkMarkup (const char* p, const char* end, juce::String& refusal)
         }
         if (q >= end)
             return true;
+        inRoot = true;
         if (q[-1] != '/' && ++depth > OutsideXml::maxDepth)
         {
             refusal = "The document is nested too deeply.";
@@ -79,6 +95,15 @@ bool checkMarkup (const char* p, const char* end, juce::String& refusal)
         }
         p = q + 1;
     }
+    return true;
+}
+const char* const notUtf8 = "The document is not valid UTF-8 text.";
+
+bool holdsOnlyCharacters (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+            return false;
     return true;
 }
 } // namespace
@@ -115,6 +140,15 @@ std::unique_ptr<juce::XmlElement> OutsideXml::parse (const void* data, size_t si
         refusal = "The document is too large.";
         return {};
     }
+    // The framework's parser can loop for ever on malformed UTF-8, and its text
+    // conversion keeps such bytes as characters no encoding has.
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    const bool utf16 = size >= 2 && ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe));
+    if (! utf16 && ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) size))
+    {
+        refusal = notUtf8;
+        return {};
+    }
     // Understands UTF-8 and both UTF-16 byte orders, as the framework's file reading does.
     return parse (juce::String::createStringFromData (data, (int) size), kind, refusal);
 }
@@ -127,6 +161,11 @@ std::unique_ptr<juce::XmlElement> OutsideXml::parse (const juce::String& text, O
     if (bytes > maxBytes (kind))
     {
         refusal = "The document is too large.";
+        return {};
+    }
+    if (! holdsOnlyCharacters (text))
+    {
+        refusal = notUtf8;
         return {};
     }
     if (! checkMarkup (utf8, utf8 + bytes, refusal))

@@ -6,6 +6,7 @@
 #include "processor/material/MissingMediaSearch.h"
 #include "processor/presets/PresetFile.h"
 #include "processor/presets/PresetManager.h"
+#include "processor/presets/PresetState.h"
 #include "support/MessageLoop.h"
 
 namespace
@@ -170,6 +171,36 @@ TEST_F (MissingMediaRecovery, FilesFoundByTheSearchAreCopiedIntoTheLibraryAndThe
     EXPECT_EQ (reloaded.message, "");
     EXPECT_FALSE (rig->materialView (1).unavailable || rig->materialView (3).unavailable);
     EXPECT_GT (peakOf (note(), 12000, 12000), 0.01f);
+}
+
+TEST_F (MissingMediaRecovery, ARelocatedSampleKeepsTheMarkersThresholdAndLockThePresetStored)
+{
+    domain::MaterialMarkerState stored;
+    stored.markers = { { 0.25, false }, { 0.5, true } };
+    stored.threshold = 0.4f;
+    stored.fragmentLocked = true;
+    juce::String error;
+    auto tree = readPresetFile (presetFile, error);
+    ASSERT_TRUE (tree.isValid()) << error;
+    auto entry = materialEntry (tree, 1);
+    entry.removeChild (entry.getChildWithName ("markers"), nullptr);
+    entry.appendChild (writeMarkers (stored), nullptr);
+    ASSERT_TRUE (writePresetFile (tree, presetFile));
+    ASSERT_EQ (loadPreset().result, Result::applied);
+    ASSERT_EQ (rig->captureMaterialSlotState (1).markers, stored);
+
+    for (const bool copyIntoLibrary : { true, false })
+    {
+        SCOPED_TRACE (copyIntoLibrary ? "copied into the library" : "left where it was");
+        const auto found = tone (folder / (copyIntoLibrary ? "found/kick.wav" : "elsewhere/kick.wav"), 660.0);
+        ASSERT_EQ (relocate ({ { 1, found } }, copyIntoLibrary).result, Result::applied);
+        EXPECT_EQ (rig->captureMaterialSlotState (1).markers, stored);
+        if (copyIntoLibrary)
+        {
+            EXPECT_FALSE (rig->isCurrentPresetModified()) << "only the media references were repaired";
+        }
+        ASSERT_TRUE (rig->getUndoManager().undo());
+    }
 }
 
 TEST_F (MissingMediaRecovery, WithoutTheLibraryTheSlotsPointAtTheChosenFilesAndThePresetIsLeftAlone)

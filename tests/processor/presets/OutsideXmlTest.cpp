@@ -45,8 +45,8 @@ TEST (OutsideXml, ChecksTheMarkupBeforeTheParserSeesIt)
         { "tens of thousands of levels", nested (40000), OutsideXmlKind::preset, tooDeep.c_str() },
         { "empty elements do not nest", "<a>" + std::string (3000, ' ') + nested (1, "<b/><b/><b x='1'/>") + "</a>",
           OutsideXmlKind::settings, nullptr },
-        { "markup inside quotes, comments and character data",
-          "<?xml version=\"1.0\"?><!-- <!DOCTYPE x> <a><a> --><a b=\"<a>\" c='/>'><![CDATA[<a><a><!DOCTYPE]]></a>",
+        { "markup characters inside quotes, comments and character data",
+          "<?xml version=\"1.0\"?><!-- <!DOCTYPE x> <a><a> --><a b=\">\" c='/>'><![CDATA[<a><a><!DOCTYPE]]></a>",
           OutsideXmlKind::shape, nullptr },
         { "a document type naming a device", "<!DOCTYPE a SYSTEM \"/dev/zero\"><a>&x;</a>", OutsideXmlKind::settings,
           "The document declares a document type or entities, which are not accepted." },
@@ -55,12 +55,18 @@ TEST (OutsideXml, ChecksTheMarkupBeforeTheParserSeesIt)
         { "text over the kind's limit", "<a b=\"" + std::string (OutsideXml::maxBytes (OutsideXmlKind::shape), 'x') + "\"/>",
           OutsideXmlKind::shape, "The document is too large." },
         { "not XML", "hello", OutsideXmlKind::hostState, OutsideXml::notWellFormed },
+        { "a processing instruction before text inside an element", "<?xml version=\"1.0\"?><a><?x?>t</a>",
+          OutsideXmlKind::settings, "The document holds a processing instruction after its start." },
+        { "nesting hidden from a count that trusts quotes", "<a x=\"1\"/\" " + nested (100) + " \">",
+          OutsideXmlKind::preset, OutsideXml::notWellFormed },
+        { "malformed UTF-8", "<a><?x \xf3ion<?x v\r\x81X=\"0\"?></a>", OutsideXmlKind::shape,
+          "The document is not valid UTF-8 text." },
     };
 
     for (const auto& c : cases)
     {
         juce::String refusal;
-        const auto xml = OutsideXml::parse (juce::String (c.text), c.kind, refusal);
+        const auto xml = OutsideXml::parse (c.text.data(), c.text.size(), c.kind, refusal);
         if (c.refusal == nullptr)
         {
             EXPECT_NE (xml, nullptr) << c.name << ": " << refusal;

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang 22, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for a bounded time, starting from
+# seeds written by the project's own writers plus every input kept in
+# fuzz/regressions/<target>. Fails on any crash, leak, timeout or running out
+# of memory; the input that did it lands in build/fuzz/artifacts.
+#   ZOREL_FUZZ_SECONDS  seconds per target (default 30)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+seconds="${ZOREL_FUZZ_SECONDS:-30}"
+build=build/fuzz
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOREL_SANITIZE=fuzzer \
+      -DZOREL_BUILD_TESTS=OFF -DZOREL_BUILD_TOOLS=OFF \
+      -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22
+cmake --build "$build" --target zorel_fuzzers
+
+rm -rf "$build/seeds"
+"$build/fuzz/zorel-fuzz-seeds" "$build/seeds"
+mkdir -p "$build/artifacts"
+
+symbolizer="$(command -v llvm-symbolizer-22 || command -v llvm-symbolizer || true)"
+export ASAN_OPTIONS="detect_leaks=1${symbolizer:+:external_symbolizer_path=$symbolizer}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${symbolizer:+:external_symbolizer_path=$symbolizer}"
+
+for target in host_state preset_file outside_xml settings shape_preset material; do
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  inputs=("$corpus" "$build/seeds/$target")
+  [ -d "fuzz/regressions/$target" ] && inputs+=("fuzz/regressions/$target")
+  echo "== fuzzing $target for ${seconds}s"
+  "$build/fuzz/zorel_fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "${inputs[@]}" \
+      2> "$build/$target.log" || { tail -n 80 "$build/$target.log"; echo "fuzzing $target failed" >&2; exit 1; }
+  grep -E "^#[0-9]+ *DONE|stat::number_of_executed_units|cov:" "$build/$target.log" | tail -n 2
+done
