@@ -1,28 +1,545 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/CustomFrontPlate.h"
+#include "editor/EditorScale.h"
 #include "processor/PluginProcessor.h"
+#include "ui/ModulationTargetBinding.h"
+#include "ui/ZorelFullWidthOverlay.h"
+#include "ui/ZorelTheme.h"
 
 namespace zorel
 {
-ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner)
-    : AudioProcessorEditor (owner), zorelProcessor (owner)
+namespace
 {
-    zorelProcessor.getEngine().setEditorListening (true);
-    zorelProcessor.setMetersEnabled (true);
-    setSize (designWidth, designHeight);
+juce::Array<ZorelAudioProcessorEditor*>& openEditors()
+{
+    static juce::Array<ZorelAudioProcessorEditor*> editors;
+    return editors;
+}
+
+constexpr int maintenanceTimer = 0;
+constexpr int noticeTimer = 1;
+constexpr int wingTimer = 2;
+constexpr int tooltipDelayMs = 650;
+
+// The targets of the performance column's own bindings, in the order they are made
+// (the selector's, 67, comes after its attachment).
+constexpr int columnTargets[] = { 68, 69, 70, 71, 12, 13, 14, 15 };
+constexpr int selectorTarget = 67;
+
+} // namespace
+
+ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner),
+      processor (owner),
+      layerController (owner),
+      targetHighlight (owner.getModulationModel(), modulationSelection),
+      presetManager (owner),
+      presetLibrary (ContentLibrary::defaultRoot()),
+      materialLibrary (ContentLibrary::defaultRoot()),
+      tooltipWindow (this, tooltipDelayMs),
+      currentPresetName ("INIT MATERIAL STUDY")
+{
+    tooltipWindow.setName ("tooltip");
+    tooltipWindow.setLookAndFeel (&StylizedMenu::look());
+
+    programSettings = ZorelSettings::load (ZorelSettings::settingsFile());
+    if (! openEditors().isEmpty())
+    {
+        // The look is shared by every open window, whatever the file says.
+        const auto& first = openEditors().getFirst()->programSettings;
+        programSettings.theme = first.theme;
+        programSettings.metalFramesEnabled = first.metalFramesEnabled;
+        programSettings.cutoutFramesEnabled = first.cutoutFramesEnabled;
+        programSettings.knobShadowsEnabled = first.knobShadowsEnabled;
+        programSettings.checkForUpdatesOnStartup = first.checkForUpdatesOnStartup;
+    }
+    zorelui::visualEffects = { programSettings.metalFramesEnabled, programSettings.cutoutFramesEnabled,
+                               programSettings.knobShadowsEnabled };
+
+    loadImages();
+    zorelui::applyTheme (static_cast<zorelui::ThemeId> (programSettings.theme));
+    refreshSharedAppearance();
+
+    juce::Logger::writeToLog ("Editor constructed");
+
+    buildPerformancePanel();
+    buildControlPanel();
+    performancePanel->grainCloudPanel.bindMacroNames (processor.getModulationModel(), modulationSelection);
+    bindPerformanceControls();
+
+    addChildComponent (targetHighlight);
+    targetHighlight.attachTo (*this);
+    getProperties().set (zorelui::modulationDiscoveryMutedProperty, false);
+
+    setOpaque (true);
+    setResizable (true, false);
+    setResizeLimits (686, 514, 1828, 1370);
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio (static_cast<double> (zorelui::designWidth) / zorelui::designHeight);
+    resizeForWings (static_cast<float> (juce::jlimit (ZorelSettings::minimumScalePercent,
+                                                      ZorelSettings::maximumScalePercent,
+                                                      programSettings.editorScalePercent))
+                        / 100.0f,
+                    false);
+
+    tickPresetDirtyState();
+    refreshMaterialPlaybackStateViews();
+    performancePanel->setupPanel.setPresetDisplayName (currentPresetName, presetDirty);
+
+    processor.getUndoManager().addChangeListener (this);
+    updateHistoryControls();
+    setWantsKeyboardFocus (true);
+
+    startProcessorFeeds();
+    applyAnimationRefreshSetting (programSettings.playheadRefreshHz);
+    openEditors().add (this);
+
+    getProperties().set (zorelui::instanceColourProperty, processor.getInstanceColourId());
+    sendLookAndFeelChange();
+    repaint();
+
+    startTimer (maintenanceTimer, 33);
+    startTimer (noticeTimer, 100);
+
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ZorelAudioProcessorEditor> (this)]
+                                     {
+                                         if (auto* editor = safe.getComponent())
+                                             if (editor->runStartupCheck())
+                                                 editor->showPendingPresetLoadWarning();
+                                     });
 }
 
 ZorelAudioProcessorEditor::~ZorelAudioProcessorEditor()
 {
-    zorelProcessor.getEngine().setEditorListening (false);
-    zorelProcessor.setMetersEnabled (false);
+    openEditors().removeFirstMatchingValue (this);
+    // Children leaving from here on must not restart a layout.
+    controlPanelOpen = true;
+    wingTransitionActive = false;
+
+    stopTimer (maintenanceTimer);
+    refreshAttachment = juce::VBlankAttachment();
+    stopTimer (noticeTimer);
+    stopTimer (wingTimer);
+
+    // A control still held would otherwise leave its host gesture open for good.
+    if (performancePanel != nullptr)
+        performancePanel->endOpenGestures();
+
+    stopProcessorFeeds();
+    processor.getUndoManager().removeChangeListener (this);
+    juce::Logger::writeToLog ("Editor destroyed");
+
+    tooltipWindow.setLookAndFeel (nullptr);
 }
 
+const juce::Array<ZorelAudioProcessorEditor*>& ZorelAudioProcessorEditor::openEditorList()
+{
+    return openEditors();
+}
+
+//==============================================================================
+void ZorelAudioProcessorEditor::loadImages()
+{
+    frontPlateImage = CustomFrontPlate::load (programSettings.frontplatePngPath);
+    // The next settings save forgets a path that cannot be used.
+    if (! frontPlateImage.isValid())
+        programSettings.frontplatePngPath = {};
+}
+
+void ZorelAudioProcessorEditor::buildPerformancePanel()
+{
+    performancePanel = std::make_unique<PerformancePanel>();
+    addAndMakeVisible (*performancePanel);
+
+    presetLibrary.refresh (LibraryContent::presets);
+    materialLibrary.refresh (LibraryContent::materials);
+
+    auto& setup = performancePanel->setupPanel;
+    setup.menuScalePercent = programSettings.editorScalePercent;
+    setup.menuTooltips = programSettings.tooltipsEnabled;
+    setup.menuTutorialOnStartup = programSettings.tutorialOnStartup;
+    setup.menuCheckForUpdates = programSettings.checkForUpdatesOnStartup;
+}
+
+void ZorelAudioProcessorEditor::buildControlPanel()
+{
+    MaterialWorkbenchPanel::Callbacks callbacks;
+    controlPanel = std::make_unique<ControlPanel> (processor.getParameterTree(), processor, modulationSelection,
+                                                   std::move (callbacks));
+    addAndMakeVisible (*controlPanel);
+}
+
+void ZorelAudioProcessorEditor::bindTarget (int target)
+{
+    auto* view = performancePanel->modulationViewFor (target);
+    const auto boundTarget = toModulationTarget (target);
+    if (view == nullptr || ! boundTarget.has_value())
+        return;
+    targetBindings.push_back (std::make_unique<ModulationTargetBinding> (
+        processor.getParameterTree(), processor.getModulationModel(), modulationSelection, *view, *boundTarget));
+}
+
+void ZorelAudioProcessorEditor::attach (juce::Slider& slider, const juce::String& parameterId)
+{
+    parameterAttachments[static_cast<std::size_t> (attachmentCount++)] =
+        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.getParameterTree(),
+                                                                                parameterId, slider);
+}
+
+void ZorelAudioProcessorEditor::attach (juce::Button& button, const juce::String& parameterId)
+{
+    parameterAttachments[static_cast<std::size_t> (attachmentCount++)] =
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.getParameterTree(),
+                                                                                parameterId, button);
+}
+
+void ZorelAudioProcessorEditor::attach (juce::ComboBox& box, const juce::String& parameterId)
+{
+    // A box that brings no items of its own shows the parameter's choices.
+    if (box.getNumItems() == 0)
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterTree().getParameter (parameterId)))
+            box.addItemList (choice->choices, 1);
+    parameterAttachments[static_cast<std::size_t> (attachmentCount++)] =
+        std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.getParameterTree(),
+                                                                                  parameterId, box);
+}
+
+int ZorelAudioProcessorEditor::numParameterAttachments() const noexcept
+{
+    return static_cast<int> (std::count_if (parameterAttachments.begin(), parameterAttachments.end(),
+                                            [] (const Attachment& a) { return a.index() != 0; }));
+}
+
+void ZorelAudioProcessorEditor::beginNamedAdjustment (const juce::String& name, bool flushParameters)
+{
+    if (flushParameters)
+        processor.getParameterTree().copyState();
+    processor.getUndoManager().beginNewTransaction (name);
+}
+
+void ZorelAudioProcessorEditor::bindPerformanceControls()
+{
+    auto& selector = performancePanel->selectorPanel;
+    auto& zoruvezi = performancePanel->zoruveziPanel;
+    auto& cloud = performancePanel->grainCloudPanel;
+    auto& meter = cloud.outputMeter;
+
+    for (const auto target : columnTargets)
+        bindTarget (target);
+    attach (selector.selectionSlider, "material_selector");
+    bindTarget (selectorTarget);
+
+    attach (selector.randomnessSlider, "material_randomness");
+    attach (selector.droneButton, "drone_mode");
+    attach (zoruvezi.probe, "zoruvezi_probe");
+    attach (zoruvezi.fragment, "zoruvezi_fragment");
+    attach (zoruvezi.unifiedFragment, "fragment_unified");
+    attach (zoruvezi.magnify, "zoruvezi_magnify");
+    attach (zoruvezi.density, "zoruvezi_density");
+    attach (zoruvezi.character, "scheduler_character");
+    attach (zoruvezi.pitch, "zoruvezi_pitch");
+    attach (cloud.width, "zoruvezi_width");
+    attach (cloud.pan, "zoruvezi_pan");
+    attach (cloud.macroX, "grain_cloud_x");
+    cloud.macroX.onDragStart = [this] { beginNamedAdjustment ("Adjust Macro X", false); };
+    attach (cloud.macroY, "grain_cloud_y");
+    cloud.macroY.onDragStart = [this] { beginNamedAdjustment ("Adjust Macro Y", false); };
+    attach (cloud.macro1, "macro_1");
+    attach (cloud.macro2, "macro_2");
+    attach (zoruvezi.direction, "zoruvezi_drift");
+    zoruvezi.direction.onDragStart = [this] { beginNamedAdjustment ("Adjust Direction", false); };
+    attach (zoruvezi.fadeIn, "zoruvezi_fade_in");
+    attach (zoruvezi.fadeOut, "zoruvezi_fade_out");
+    attach (zoruvezi.windowShape, "zoruvezi_shape");
+    attach (zoruvezi.syncSwitch, "spawn_sync_mode");
+    attach (zoruvezi.schedulerMode, "scheduler_mode");
+    attach (zoruvezi.singleGrain, "scheduler_single");
+    attach (zoruvezi.quantize, "scheduler_quantize");
+    attach (meter.gain, "output_gain");
+    meter.onGainEditStart = [this] { beginNamedAdjustment ("Adjust Output Gain", false); };
+    attach (meter.ceiling, "output_limiter_ceiling");
+    meter.onThresholdEditStart = [this] { beginNamedAdjustment ("Adjust Output Headroom", true); };
+    attach (meter.limiterSwitch, "output_limiter_enabled");
+    jassert (attachmentCount == static_cast<int> (parameterAttachments.size()));
+}
+
+//==============================================================================
+void ZorelAudioProcessorEditor::startProcessorFeeds()
+{
+    // Records queued before this window opened describe a past it never showed.
+    auto& engine = processor.getEngine();
+    for (int pass = 0; pass < 2 && engine.drainModulatorHistory ([] (const auto&) {}) > 0; ++pass)
+    {
+    }
+    engine.setEditorListening (true);
+    processor.setMetersEnabled (true);
+}
+
+void ZorelAudioProcessorEditor::stopProcessorFeeds()
+{
+    processor.getEngine().setEditorListening (false);
+    processor.setMetersEnabled (false);
+}
+
+void ZorelAudioProcessorEditor::applyAnimationRefreshSetting (int hz)
+{
+    const auto rate = hz == 30 ? 30 : 60;
+    programSettings.playheadRefreshHz = rate;
+    if (performancePanel != nullptr)
+        performancePanel->setupPanel.menuRefreshHz = rate;
+    processor.getEngine().setGrainDisplayRate (rate);
+}
+
+//==============================================================================
+void ZorelAudioProcessorEditor::refreshSharedAppearance()
+{
+    for (auto* editor : openEditors())
+    {
+        auto& settings = editor->programSettings;
+        settings.theme = programSettings.theme;
+        settings.metalFramesEnabled = programSettings.metalFramesEnabled;
+        settings.cutoutFramesEnabled = programSettings.cutoutFramesEnabled;
+        settings.knobShadowsEnabled = programSettings.knobShadowsEnabled;
+        editor->sendLookAndFeelChange();
+        editor->repaint();
+    }
+    repaint();
+}
+
+void ZorelAudioProcessorEditor::timerCallback (int timerID)
+{
+    switch (timerID)
+    {
+        case maintenanceTimer:
+            tickEditorMaintenance();
+            break;
+        case noticeTimer:
+            if (runStartupCheck())
+            {
+                tickPresetDirtyState();
+                showPendingPresetLoadWarning();
+            }
+            break;
+        case wingTimer:
+            advanceControlPanelTransition();
+            break;
+        default:
+            break;
+    }
+}
+
+void ZorelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &processor.getUndoManager())
+        updateHistoryControls();
+}
+
+bool ZorelAudioProcessorEditor::keyPressed (const juce::KeyPress&)
+{
+    return false;
+}
+
+void ZorelAudioProcessorEditor::childrenChanged()
+{
+    if (controlPanelOpen && ! wingTransitionActive)
+        return;
+    for (auto* child : getChildren())
+    {
+        if (dynamic_cast<ZorelFullWidthOverlay*> (child) == nullptr)
+            continue;
+        // An overlay needs the whole frame: the panel opens at once.
+        const auto scale = scaleInForce();
+        stopTimer (wingTimer);
+        controlPanelOpen = controlPanelWanted = true;
+        wingTransitionActive = wingStepPending = false;
+        performancePanel->headerPanel.setControlPanelOpen (true);
+        resizeForWings (scale, true);
+        controlPanel->setVisible (true);
+        return;
+    }
+}
+
+//==============================================================================
+float ZorelAudioProcessorEditor::scaleInForce() const noexcept
+{
+    return editorscale::scaleInForce (getWidth(), getHeight(), programSettings.editorScalePercent, controlPanelOpen,
+                                      scaleOverride);
+}
+
+void ZorelAudioProcessorEditor::applyEditorScale (juce::Component& child, juce::Rectangle<float> design) const
+{
+    child.setTransform ({});
+    const auto x = design.getX() + static_cast<float> (editorscale::frameShift (controlPanelOpen));
+    const auto y = design.getY();
+    const auto rx = editorscale::roundHalfEven (x), ry = editorscale::roundHalfEven (y);
+    child.setBounds (rx, ry, editorscale::roundHalfEven (design.getWidth()),
+                     editorscale::roundHalfEven (design.getHeight()));
+    child.setTransform (juce::AffineTransform::translation (x - static_cast<float> (rx), y - static_cast<float> (ry))
+                            .scaled (scaleInForce()));
+}
+
+void ZorelAudioProcessorEditor::resized()
+{
+    targetHighlight.setBounds (getLocalBounds());
+    if (controlPanel != nullptr)
+        applyEditorScale (*controlPanel, { 9.0f, 9.0f, 582.0f, 667.0f });
+    if (performancePanel != nullptr)
+        applyEditorScale (*performancePanel, { 609.0f, 9.0f, 296.0f, 667.0f });
+    for (auto* child : getChildren())
+        if (dynamic_cast<ZorelFullWidthOverlay*> (child) != nullptr)
+            applyEditorScale (*child, { 0.0f, 0.0f, static_cast<float> (zorelui::designWidth),
+                                        static_cast<float> (zorelui::designHeight) });
+}
+
+juce::Rectangle<float> ZorelAudioProcessorEditor::availableEditorArea() const
+{
+    auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* top = getTopLevelComponent();
+    const bool onDesktop = top != nullptr && top->isOnDesktop();
+
+    const juce::Displays::Display* display = nullptr;
+    if (onDesktop)
+        display = displays.getDisplayForRect (getScreenBounds());
+    else
+        display = displays.getDisplayForPoint (juce::Desktop::getMousePosition());
+    if (display == nullptr)
+        return {};
+
+    const auto user = display->userArea;
+    float chromeWidth = 16.0f, chromeHeight = 48.0f;
+    if (onDesktop)
+    {
+        const auto inTop = top->getLocalArea (this, getLocalBounds());
+        chromeWidth = static_cast<float> (juce::jmax (0, top->getWidth() - inTop.getWidth()));
+        chromeHeight = static_cast<float> (juce::jmax (0, top->getHeight() - inTop.getHeight()));
+        if (auto* peer = top->getPeer())
+            if (const auto frame = peer->getFrameSizeIfPresent())
+            {
+                const auto factor = static_cast<float> (top->getApproximateScaleFactorForComponent (top));
+                chromeWidth += static_cast<float> (frame->getLeftAndRight()) * factor;
+                chromeHeight += static_cast<float> (frame->getTopAndBottom()) * factor;
+            }
+        if (dynamic_cast<const juce::ResizableWindow*> (top) == nullptr)
+        {
+            chromeWidth = juce::jmax (chromeWidth, 16.0f);
+            chromeHeight = juce::jmax (chromeHeight, 48.0f);
+        }
+    }
+
+    const juce::Rectangle<float> room (static_cast<float> (user.getX()), static_cast<float> (user.getY()),
+                                       juce::jmax (1.0f, static_cast<float> (user.getWidth()) - chromeWidth),
+                                       juce::jmax (1.0f, static_cast<float> (user.getHeight()) - chromeHeight));
+    if (top == nullptr)
+        return room;
+    return getLocalArea (top, top->getLocalArea (nullptr, room));
+}
+
+float ZorelAudioProcessorEditor::updateEditorScaleLimits()
+{
+    const auto limits = editorscale::scaleLimits (availableEditorArea(), controlPanelOpen);
+    if (auto* constrainer = getConstrainer())
+    {
+        constrainer->setSizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+        constrainer->setFixedAspectRatio (limits.aspectRatio);
+    }
+    return limits.maxScale;
+}
+
+void ZorelAudioProcessorEditor::keepStandaloneWindowOnScreen()
+{
+    auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
+    if (window == nullptr || ! window->isOnDesktop())
+        return;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    if (display == nullptr)
+        return;
+
+    juce::BorderSize<int> frame;
+    if (auto* peer = window->getPeer())
+        if (const auto insets = peer->getFrameSizeIfPresent())
+            frame = *insets;
+    const auto position = editorscale::positionInsideUserArea (window->getBounds(), frame, display->userArea);
+    window->setTopLeftPosition (position);
+}
+
+void ZorelAudioProcessorEditor::resizeForWings (float scale, bool keepRightEdge)
+{
+    const auto capped = juce::jmin (scale, updateEditorScaleLimits());
+    const auto previousOverride = scaleOverride;
+    const juce::ScopeGuard restore { [this, previousOverride] { scaleOverride = previousOverride; } };
+    scaleOverride = capped;
+
+    resized();
+    const auto w = editorscale::frameWidth (controlPanelOpen);
+    const auto newWidth = editorscale::roundHalfEven (static_cast<double> (w) * capped);
+    const auto newHeight = editorscale::roundHalfEven (static_cast<double> (editorscale::frameHeight) * capped);
+
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
+        keepRightEdge && window != nullptr && window->isOnDesktop())
+    {
+        const auto growth = newWidth - getWidth();
+        auto bounds = window->getBounds();
+        window->setBounds (bounds.getX() - growth, bounds.getY(), juce::jmax (0, bounds.getWidth() + growth),
+                           bounds.getHeight());
+    }
+
+    setSize (newWidth, newHeight);
+    keepStandaloneWindowOnScreen();
+    repaint();
+}
+
+//==============================================================================
 void ZorelAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1b1a17));
-    g.setColour (juce::Colour (0xffe0a040));
-    g.setFont (28.0f);
-    g.drawText ("Zorel", getLocalBounds().removeFromTop (80), juce::Justification::centred);
+    namespace color = zorelui::color;
+    const auto scale = scaleInForce();
+    const auto width = static_cast<float> (zorelui::designWidth);
+    const auto height = static_cast<float> (zorelui::designHeight);
+
+    g.fillAll (color::panelBottom.withAlpha (1.0f));
+    g.addTransform (juce::AffineTransform::translation (static_cast<float> (editorscale::frameShift (controlPanelOpen)), 0.0f)
+                        .scaled (scale));
+
+    juce::ColourGradient gradient (color::editorTop, 0.0f, 0.0f, color::editorBottom, 0.0f, height, false);
+    gradient.addColour (0.28, color::editorMidTop);
+    gradient.addColour (0.72, color::editorMidBottom);
+    g.setGradientFill (gradient);
+    g.fillRect (0.0f, 0.0f, width, height);
+
+    g.setColour (color::white.withAlpha (static_cast<juce::uint8> (0x0d)));
+    for (int y = 2; y <= 682; y += 4)
+        g.fillRect (0.0f, static_cast<float> (y), width, 1.0f);
+
+    g.setColour (color::black.withAlpha (static_cast<juce::uint8> (0x6b)));
+    g.drawRect (1.0f, 1.0f, width - 2.0f, height - 2.0f, 1.0f);
+    g.setColour (color::white.withAlpha (static_cast<juce::uint8> (0x21)));
+    g.fillRect (0.0f, 0.0f, width, 1.0f);
+
+    g.setOpacity (1.0f);
+    if (programSettings.pngFrontplateEnabled && frontPlateImage.isValid())
+        g.drawImage (frontPlateImage, { 0.0f, 0.0f, width, height }, juce::RectanglePlacement::stretchToFit);
+    if (underlayImage.isValid())
+        g.drawImage (underlayImage, { 0.0f, 0.0f, width, height }, juce::RectanglePlacement::stretchToFit);
+}
+
+void ZorelAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    const auto scale = scaleInForce();
+    if (overlayImage.isValid())
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::translation (static_cast<float> (editorscale::frameShift (controlPanelOpen)), 0.0f)
+                            .scaled (scale));
+        g.setOpacity (1.0f);
+        g.drawImage (overlayImage,
+                     { 0.0f, 0.0f, static_cast<float> (zorelui::designWidth), static_cast<float> (zorelui::designHeight) },
+                     juce::RectanglePlacement::stretchToFit);
+    }
+    if (wingTransitionActive && controlPanelOpen)
+    {
+        g.setColour (juce::Colours::black);
+        g.fillRect (0, 0, editorscale::roundHalfEven (600.0 * scale), getHeight());
+    }
 }
 } // namespace zorel

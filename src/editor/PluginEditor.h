@@ -1,25 +1,146 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <variant>
+#include <vector>
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include "editor/ControlPanel.h"
+#include "editor/ModulationTargetHighlight.h"
+#include "panels/performance/PerformancePanel.h"
+#include "processor/material/LayerEditingController.h"
+#include "processor/modulation/ModulationSelection.h"
+#include "processor/presets/ContentLibrary.h"
+#include "processor/presets/PresetManager.h"
+#include "processor/presets/ZorelSettings.h"
+#include "ui/StylizedMenu.h"
 
 namespace zorel
 {
 class ZorelAudioProcessor;
+class ModulationTargetBinding;
 
-class ZorelAudioProcessorEditor final : public juce::AudioProcessorEditor
+// The plug-in's window: owns every panel, the shared modulation selection, the
+// attachments and modulation bindings of the performance column, the front
+// plate and the tooltip window. Message thread only.
+class ZorelAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                  public juce::FileDragAndDropTarget,
+                                  public juce::TextDragAndDropTarget,
+                                  public juce::MultiTimer,
+                                  public juce::ChangeListener
 {
 public:
-    static constexpr int designWidth = 914;
-    static constexpr int designHeight = 685;
-
     explicit ZorelAudioProcessorEditor (ZorelAudioProcessor&);
     ~ZorelAudioProcessorEditor() override;
 
+    void childrenChanged() override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
+    void fileDragEnter (const juce::StringArray&, int, int) override {}
+    void fileDragMove (const juce::StringArray&, int, int) override {}
+    void fileDragExit (const juce::StringArray&) override {}
+    void filesDropped (const juce::StringArray&, int, int) override {}
+    bool isInterestedInTextDrag (const juce::String&) override { return false; }
+    void textDragEnter (const juce::String&, int, int) override {}
+    void textDragMove (const juce::String&, int, int) override {}
+    void textDragExit (const juce::String&) override {}
+    void textDropped (const juce::String&, int, int) override {}
+
+    void timerCallback (int timerID) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    // The room the display leaves for the editor, in the editor's coordinates;
+    // empty when no display is known.
+    virtual juce::Rectangle<float> availableEditorArea() const;
+
+    // Gives every open editor this one's theme and visual effects and repaints them.
+    void refreshSharedAppearance();
+
+    // Places a child at its design rectangle, magnified by the scale in force.
+    void applyEditorScale (juce::Component& child, juce::Rectangle<float> designBounds) const;
+    // Sets the window's size limits for the display; returns the largest scale.
+    float updateEditorScaleLimits();
+    void keepStandaloneWindowOnScreen();
+    // Sizes the window for a scale (capped by the limits) and the wing state.
+    void resizeForWings (float scale, bool keepRightEdge);
+    float scaleInForce() const noexcept;
+
+    // Every editor of the process, oldest first.
+    static const juce::Array<ZorelAudioProcessorEditor*>& openEditorList();
+
+    const ZorelSettings& settings() const noexcept { return programSettings; }
+    ZorelSettings& settings() noexcept { return programSettings; }
+    ModulationSelection& selection() noexcept { return modulationSelection; }
+    PerformancePanel* getPerformancePanel() noexcept { return performancePanel.get(); }
+    ControlPanel* getControlPanel() noexcept { return controlPanel.get(); }
+    const juce::Image& frontPlate() const noexcept { return frontPlateImage; }
+    bool isControlPanelOpen() const noexcept { return controlPanelOpen; }
+    int numTargetBindings() const noexcept { return static_cast<int> (targetBindings.size()); }
+    int numParameterAttachments() const noexcept;
 
 private:
-    ZorelAudioProcessor& zorelProcessor;
+    using Attachment = std::variant<std::monostate,
+                                    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>,
+                                    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>,
+                                    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>>;
 
+    void loadImages();
+    void buildPerformancePanel();
+    void buildControlPanel();
+    void bindPerformanceControls();
+    void bindTarget (int target);
+    void attach (juce::Slider& slider, const juce::String& parameterId);
+    void attach (juce::Button& button, const juce::String& parameterId);
+    void attach (juce::ComboBox& box, const juce::String& parameterId);
+    void beginNamedAdjustment (const juce::String& name, bool flushParameters);
+    void startProcessorFeeds();
+    void stopProcessorFeeds();
+
+    // Filled by the flows that own them.
+    void tickEditorMaintenance() {}
+    void tickPresetDirtyState() {}
+    void showPendingPresetLoadWarning() {}
+    bool runStartupCheck() { return true; }
+    void advanceControlPanelTransition() {}
+    void applyAnimationRefreshSetting (int hz);
+    void refreshMaterialPlaybackStateViews() {}
+    void updateHistoryControls() {}
+
+    ZorelAudioProcessor& processor;
+    LayerEditingController layerController;
+    ModulationSelection modulationSelection;
+    ModulationTargetHighlight targetHighlight;
+    PresetManager presetManager;
+    ContentLibrary presetLibrary;
+    ContentLibrary materialLibrary;
+    std::unique_ptr<ControlPanel> controlPanel;
+    std::unique_ptr<PerformancePanel> performancePanel;
+    bool controlPanelOpen = true, controlPanelWanted = true, wingTransitionActive = false, wingStepPending = false;
+    float scaleOverride = 0.0f;
+    bool startupNoticeShown = false;
+    std::vector<std::unique_ptr<ModulationTargetBinding>> targetBindings;
+    std::array<Attachment, 27> parameterAttachments;
+    int attachmentCount = 0;
+    std::unique_ptr<juce::FileChooser> activeFileChooser;
+    ZorelSettings programSettings;
+    juce::VBlankAttachment refreshAttachment;
+    juce::Image frontPlateImage, underlayImage, overlayImage;
+    // The tooltip window's look lives at least as long as the window.
+    StylizedMenu::LookHolder tooltipLook;
+    juce::TooltipWindow tooltipWindow;
+    juce::String currentPresetName;
+    juce::File currentPresetFile;
+    bool presetDirty = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ZorelAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorelAudioProcessorEditor)
 };
 } // namespace zorel

@@ -205,6 +205,7 @@ public:
 
     // Editor side: on while an editor exists; the audio thread raises the meters only then.
     void setMetersEnabled (bool enabled) noexcept;
+    bool areMetersEnabled() const noexcept { return metersEnabled.load(); }
     std::array<std::atomic<float>, 6>& getOutputMeters() noexcept { return outputMeters; }
 
     std::atomic<std::uint64_t> parameterChangeCounter { 0 };

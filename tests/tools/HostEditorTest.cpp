@@ -40,6 +40,32 @@ TEST (HostEditor, ScreenshotShowsTheEditorAtItsSizeAndClosesCleanly)
     EXPECT_GT (countColours (image), 1);
 }
 
+TEST (HostEditor, TheEditorOpensAtTheChosenScale)
+{
+    if (! xvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+
+    struct Case
+    {
+        const char* percent;
+        int width, height;
+    } cases[] = { { "150", 1371, 1028 }, { "75", 686, 514 } };
+    for (const auto& c : cases)
+    {
+        ScratchFolder scratch;
+        const auto shot = scratch.path (juce::String ("editor-") + c.percent + ".png");
+        const auto run = runTool ({ "--screenshot", shot, "--editor-scale", c.percent }, true);
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        const auto image = juce::ImageFileFormat::loadFrom (juce::File (shot));
+        ASSERT_TRUE (image.isValid()) << run.err;
+        // The framework's VST3 wrapper answers the host's size check with the
+        // smallest whole-pixel box around the aspect-exact size: a pixel more at most.
+        EXPECT_NEAR (image.getWidth(), c.width, 1) << c.percent;
+        EXPECT_NEAR (image.getHeight(), c.height, 1) << c.percent;
+        EXPECT_GT (countColours (image), 1);
+    }
+}
+
 TEST (HostEditor, ScreenshotWithoutADisplayFailsWithAMessage)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())

@@ -41,7 +41,7 @@ TEST (RenderOptions, ReadsEveryValueFlag)
                                                     "--instances", "3", "--cycles", "7", "--out", "/tmp/o.wav",
                                                     "--save-state", "/tmp/s", "--load-state", "/tmp/l",
                                                     "--screenshot", "/tmp/e.png", "--screenshot-wait", "20",
-                                                    "--midi", "/tmp/m.mid", "--midi-track", "1",
+                                                    "--editor-scale", "150", "--midi", "/tmp/m.mid", "--midi-track", "1",
                                                     "--list-params", "--offline" }));
     ASSERT_TRUE (parsed.error.isEmpty()) << parsed.error;
 
@@ -59,6 +59,7 @@ TEST (RenderOptions, ReadsEveryValueFlag)
     EXPECT_EQ (o.loadState.getFullPathName(), "/tmp/l");
     EXPECT_EQ (o.screenshot.getFullPathName(), "/tmp/e.png");
     EXPECT_EQ (o.screenshotWaitMs, 20);
+    EXPECT_EQ (o.editorScalePercent, 150);
     EXPECT_EQ (o.midiFile.getFullPathName(), "/tmp/m.mid");
     EXPECT_EQ (o.midiTrack, 1);
     EXPECT_TRUE (o.listParameters);
@@ -109,6 +110,8 @@ TEST (RenderOptions, RejectsBadCommandLinesWithAReason)
         { withPlugin ({ "--instances", "0" }), "--instances must be between" },
         { withPlugin ({ "--bits", "8" }), "--bits must be" },
         { withPlugin ({ "--bits", "20" }), "--bits must be 16, 24 or 32" },
+        { withPlugin ({ "--screenshot", "/tmp/e.png", "--editor-scale", "50" }), "--editor-scale must be between" },
+        { withPlugin ({ "--editor-scale", "100" }), "--editor-scale needs --screenshot" },
         { withPlugin ({ "--varying-blocks", "-1" }), "--varying-blocks must be between" },
         { withPlugin ({ "--set", "novalue" }), "--set wants ID=VALUE" },
         { withPlugin ({ "--set", "=3" }), "--set wants ID=VALUE" },

@@ -85,7 +85,7 @@ ToolRun runTool (const juce::StringArray& arguments, bool underXvfb)
     juce::StringArray command;
 
     if (underXvfb)
-        command.addArray ({ findOnPath ("xvfb-run").getFullPathName(), "-a" });
+        command.addArray ({ findOnPath ("xvfb-run").getFullPathName(), "-a", "-s", "-screen 0 1920x1080x24" });
 
     command.addArray ({ ZOREL_RENDER_EXECUTABLE, "--plugin", pluginBundle().getFullPathName() });
     command.addArray (arguments);

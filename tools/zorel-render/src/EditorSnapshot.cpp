@@ -1,5 +1,8 @@
 #include "EditorSnapshot.h"
 
+#include <cstdlib>
+#include <optional>
+
 #include "ToolError.h"
 #include "X11Support.h"
 
@@ -67,14 +70,66 @@ void writePng (const juce::Image& image, const juce::File& file)
     if (! file.replaceWithData (encoded.getData(), encoded.getDataSize()))
         throw ToolError ("cannot write " + file.getFullPathName());
 }
+// While it lives the plug-in reads a copy of its settings file that differs only
+// in the editor's scale; the person's own file is never written.
+class ScopedEditorScale
+{
+public:
+    explicit ScopedEditorScale (int percent)
+    {
+        if (percent == 0)
+            return;
+        previous = juce::SystemStats::getEnvironmentVariable (variable, {});
+        hadPrevious = ::getenv (variable) != nullptr;
+
+        std::unique_ptr<juce::XmlElement> settings;
+        const juce::File current (previous);
+        if (previous.isNotEmpty() && juce::File::isAbsolutePath (previous) && current.existsAsFile()
+            && current.getSize() <= maxSettingsBytes)
+            settings = juce::parseXMLIfTagMatches (current, "ZorelSettings");
+        if (settings == nullptr)
+            settings = std::make_unique<juce::XmlElement> ("ZorelSettings");
+        settings->setAttribute ("editorScalePercent", percent);
+
+        copy.emplace (".xml");
+        if (! settings->writeTo (copy->getFile()))
+            throw ToolError ("cannot write the settings copy " + copy->getFile().getFullPathName());
+        ::setenv (variable, copy->getFile().getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedEditorScale()
+    {
+        if (! copy.has_value())
+            return;
+        if (hadPrevious)
+            ::setenv (variable, previous.toRawUTF8(), 1);
+        else
+            ::unsetenv (variable);
+    }
+
+    ScopedEditorScale (const ScopedEditorScale&) = delete;
+    ScopedEditorScale& operator= (const ScopedEditorScale&) = delete;
+
+private:
+    static constexpr const char* variable = "ZOREL_SETTINGS_FILE";
+    static constexpr juce::int64 maxSettingsBytes = 1 << 20;
+    juce::String previous;
+    bool hadPrevious = false;
+    std::optional<juce::TemporaryFile> copy;
+};
 } // namespace
 
-void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs)
+void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs,
+                           int editorScalePercent)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         throw ToolError ("--screenshot needs an X display (run under xvfb-run -a)");
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    {
+        const ScopedEditorScale scale (editorScalePercent);
+        editor.reset (instance.createEditorIfNeeded());
+    }
 
     if (editor == nullptr)
         throw ToolError ("the plug-in did not create an editor");

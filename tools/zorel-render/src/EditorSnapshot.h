@@ -6,6 +6,8 @@ namespace zorel_render
 {
 // Opens the instance's editor in a desktop window, lets it draw for waitMs,
 // writes what the screen shows of it as PNG and closes it again; the editor is
-// gone before this returns, so the instance may be deleted afterwards.
-void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs);
+// gone before this returns, so the instance may be deleted afterwards. A scale
+// percent other than 0 opens the editor with that scale setting.
+void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs,
+                           int editorScalePercent = 0);
 } // namespace zorel_render

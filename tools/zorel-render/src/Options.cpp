@@ -102,6 +102,7 @@ const std::map<juce::String, Handler>& valueFlags()
           } },
         { "--screenshot", [] (Options& o, const juce::String& v) { o.screenshot = fileArgument (v); } },
         { "--screenshot-wait", [] (Options& o, const juce::String& v) { o.screenshotWaitMs = parseNumber (v, "--screenshot-wait", 0, 60000); } },
+        { "--editor-scale", [] (Options& o, const juce::String& v) { o.editorScalePercent = parseNumber (v, "--editor-scale", 75, 200); } },
     };
     return flags;
 }
@@ -116,6 +117,9 @@ void checkCombination (const Options& o)
 
     if (o.midiTrack >= 0 && o.midiFile == juce::File())
         throw UsageError { "--midi-track needs --midi" };
+
+    if (o.editorScalePercent != 0 && o.screenshot == juce::File())
+        throw UsageError { "--editor-scale needs --screenshot" };
 }
 } // namespace
 
@@ -205,6 +209,9 @@ Editor (needs an X display; under CI use xvfb-run -a)
   --screenshot FILE.png      open the first instance's editor in a window and
                              write what the X server shows of it as PNG
   --screenshot-wait MS       how long the editor may draw first (default 500)
+  --editor-scale PERCENT     open the editor at this scale setting, 75 to 200:
+                             the plug-in reads a copy of its settings file
+                             (ZOREL_SETTINGS_FILE) with this scale
 
   --help                     this text
 

@@ -43,6 +43,8 @@ struct Options
 
     juce::File screenshot;
     int screenshotWaitMs = 500;
+    // The editor's own scale setting, in percent; 0 leaves the settings as they are.
+    int editorScalePercent = 0;
 };
 
 struct ParseResult

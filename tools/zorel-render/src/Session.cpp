@@ -96,7 +96,7 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
     }
 
     if (o.screenshot != juce::File())
-        saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs);
+        saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent);
 
     if (o.saveState != juce::File())
         saveState (first, o.saveState);
