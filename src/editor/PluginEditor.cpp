@@ -1,5 +1,7 @@
 #include "editor/PluginEditor.h"
 
+#include <ZorelFrontplateAssets.h>
+
 #include "editor/CustomFrontPlate.h"
 #include "editor/EditorScale.h"
 #include "processor/PluginProcessor.h"
@@ -27,6 +29,10 @@ constexpr int tooltipDelayMs = 650;
 constexpr int columnTargets[] = { 68, 69, 70, 71, 12, 13, 14, 15 };
 constexpr int selectorTarget = 67;
 
+juce::Image embedded (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
 } // namespace
 
 ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner)
@@ -141,10 +147,19 @@ const juce::Array<ZorelAudioProcessorEditor*>& ZorelAudioProcessorEditor::openEd
 //==============================================================================
 void ZorelAudioProcessorEditor::loadImages()
 {
+    underlayImage = embedded (ZorelFrontplateAssets::zorel_overlay_layer_2_png,
+                              ZorelFrontplateAssets::zorel_overlay_layer_2_pngSize);
+    overlayImage = embedded (ZorelFrontplateAssets::zorel_overlay_layer_4_png,
+                             ZorelFrontplateAssets::zorel_overlay_layer_4_pngSize);
+
     frontPlateImage = CustomFrontPlate::load (programSettings.frontplatePngPath);
-    // The next settings save forgets a path that cannot be used.
     if (! frontPlateImage.isValid())
+    {
+        frontPlateImage = embedded (ZorelFrontplateAssets::zorel_dual_metal_frontplate_1828x1370_2_png,
+                                    ZorelFrontplateAssets::zorel_dual_metal_frontplate_1828x1370_2_pngSize);
+        // The next settings save forgets a path that cannot be used.
         programSettings.frontplatePngPath = {};
+    }
 }
 
 void ZorelAudioProcessorEditor::buildPerformancePanel()

@@ -147,6 +147,7 @@ TEST_F (EditorTest, AFrontPlateThatCannotBeUsedFallsBackAndIsForgotten)
         { folder.getChildFile ("red.png").getFullPathName(), false, Plate::none },
     };
 
+    juce::Colour builtInColour, noPlateColour;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.path + (c.enabled ? "" : " (plate off)"));
@@ -166,14 +167,17 @@ TEST_F (EditorTest, AFrontPlateThatCannotBeUsedFallsBackAndIsForgotten)
         if (c.plate == Plate::builtIn)
         {
             EXPECT_GT (test::channelDistance (probe, juce::Colours::red), 100);
+            builtInColour = probe;
         }
         if (c.plate == Plate::none)
         {
+            noPlateColour = probe;
             // The scan lines stay: every fourth row from y = 2 is lighter.
             EXPECT_GT (picture.at (300, 2).getBrightness(), picture.at (300, 4).getBrightness());
             EXPECT_GT (picture.at (300, 6).getBrightness(), picture.at (300, 4).getBrightness());
         }
     }
+    EXPECT_GT (test::channelDistance (builtInColour, noPlateColour), 4) << "the built-in plate shows";
 }
 
 TEST_F (EditorTest, TheScaleFollowsTheSettingAndAHostsOwnSize)
@@ -235,7 +239,10 @@ TEST_F (EditorTest, ClosingWhileASliderIsHeldEndsItsHostGesture)
 {
     test::GestureProbe gestures (processor);
     auto editor = std::make_unique<ZorelAudioProcessorEditor> (processor);
-    auto* probe = &editor->getPerformancePanel()->zoruveziPanel.probe;
+    auto* probe = dynamic_cast<juce::Slider*> (
+        editor->getPerformancePanel()->zoruveziPanel.findChildWithID ("zoruvezi_probe"));
+    if (probe == nullptr)
+        probe = &editor->getPerformancePanel()->zoruveziPanel.probe;
     ASSERT_EQ (probe->getName(), "zoruvezi_probe");
 
     test::HeadlessMouse mouse (*probe);
@@ -252,8 +259,7 @@ TEST_F (EditorTest, ClosingWhileASliderIsHeldEndsItsHostGesture)
 void expectThePlate (ZorelAudioProcessorEditor& editor, const juce::Image& picture)
 {
     const auto& plate = editor.frontPlate();
-    if (! plate.isValid())
-        return;
+    ASSERT_TRUE (plate.isValid());
     const auto scale = editor.scaleInForce();
     const test::PixelProbe probe (picture);
     for (const auto point : { juce::Point<float> (300, 400), juce::Point<float> (750, 600), juce::Point<float> (40, 650) })
