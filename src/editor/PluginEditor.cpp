@@ -29,9 +29,11 @@ constexpr int tooltipDelayMs = 650;
 constexpr int columnTargets[] = { 68, 69, 70, 71, 12, 13, 14, 15 };
 constexpr int selectorTarget = 67;
 
+// Decoded without the framework's image cache: the cache runs a timer that the
+// host may tear down off the message thread when it unloads the bundle.
 juce::Image embedded (const char* data, int size)
 {
-    return juce::ImageCache::getFromMemory (data, size);
+    return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
 }
 } // namespace
 
