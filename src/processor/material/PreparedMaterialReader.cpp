@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "processor/material/AudioContainerCheck.h"
+#include "processor/material/MaterialFileStream.h"
 #include "processor/material/PlatformAudioFormats.h"
 #include "processor/material/PreparedMaterialFileTypes.h"
 #include "processor/material/VorbisStreamReader.h"
@@ -68,7 +69,7 @@ PreparedMaterialReader::PreparedMaterialReader (const juce::File& file)
     const bool ogg = extension.equalsIgnoreCase ("ogg");
     bool looksLikeItsFormat = false;
     std::optional<audiocontainer::MpegFrames> mpegFrames;
-    if (auto stream = file.createInputStream())
+    if (auto stream = openMaterialFileStream (file))
     {
         if (audiocontainer::checkChunks (*stream) == audiocontainer::Layout::damaged)
         {
@@ -94,7 +95,7 @@ PreparedMaterialReader::PreparedMaterialReader (const juce::File& file)
     if (ogg)
     {
         if (looksLikeItsFormat)
-            reader = VorbisStreamReader::open (file.createInputStream());
+            reader = VorbisStreamReader::open (openMaterialFileStream (file));
         damaged = looksLikeItsFormat && (reader == nullptr || reader->lengthInSamples <= 0);
         return;
     }
@@ -110,7 +111,7 @@ PreparedMaterialReader::PreparedMaterialReader (const juce::File& file)
         if (! format->canHandleFile (file))
             continue;
 
-        auto stream = file.createInputStream();
+        auto stream = openMaterialFileStream (file);
         if (stream == nullptr)
             continue;
 
