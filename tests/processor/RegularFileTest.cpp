@@ -27,7 +27,7 @@ TEST (RegularFile, ReadsTheBytesUpToOnePastTheLimit)
         juce::MemoryBlock read ("stale", 5);
         ASSERT_TRUE (readRegularFile (file, limit, read));
         ASSERT_EQ (read.getSize(), std::min (size, limit + 1));
-        EXPECT_EQ (std::memcmp (read.getData(), written.getData(), read.getSize()), 0);
+        EXPECT_TRUE (read.getSize() == 0 || std::memcmp (read.getData(), written.getData(), read.getSize()) == 0);
     }
 }
 
