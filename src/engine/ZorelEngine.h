@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -41,8 +40,14 @@ public:
     using EffectModulationFrame = std::array<float, numEffectModulationValues>;
 
     // Replaces the whole description of a launched grain (bounds, position, speed,
-    // length, fades, window, gain and pan). Only tests set one, before rendering.
-    using TestLaunchHook = std::function<bool (domain::Grain& grain, const domain::Voice& voice, std::int64_t now)>;
+    // length, fades, window, gain and pan). Only tests set one, before rendering:
+    // a plain function and its context, so a launch pays no more than a test of
+    // the pointer for it.
+    struct TestLaunchHook
+    {
+        bool (*describe) (void* context, domain::Grain& grain, const domain::Voice& voice, std::int64_t now) = nullptr;
+        void* context = nullptr;
+    };
 
     ZorelEngine();
     ~ZorelEngine();
@@ -175,7 +180,7 @@ public:
     // Seconds until the last sounding grain ends; readable from any thread.
     double getTailSeconds() const noexcept { return tailSeconds.load (std::memory_order_relaxed); }
 
-    void setTestLaunchHook (TestLaunchHook hook) { testLaunchHook = std::move (hook); }
+    void setTestLaunchHook (TestLaunchHook hook) noexcept { testLaunchHook = hook; }
     // The layer choice and direction drift draw from this generator; seeding it
     // makes renders repeatable.
     void setLayerRandomSeed (juce::int64 seed) noexcept { layerRandom.setSeed (seed); }
