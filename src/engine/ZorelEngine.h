@@ -22,6 +22,7 @@
 #include "engine/LayerLaunchTelemetry.h"
 #include "engine/ModulationRuntime.h"
 #include "engine/ModulationValuePublisher.h"
+#include "engine/VoiceList.h"
 #include "engine/ZorelEngineKeyState.h"
 
 namespace zorel::engine
@@ -190,7 +191,7 @@ public:
     domain::ParameterValues parameters;
     domain::ModulationSnapshot modulationSnapshot;
     bool schedulerModulated = false; // some source can move density or character
-    std::vector<domain::Voice> voices; // in start order
+    VoiceList<GrainScheduler::numVoices> voices; // in start order
     std::array<std::array<std::uint16_t, 128>, 16> heldNoteCounts {}; // [channel - 1][note]
     keyStateRecord keyState;
     GrainScheduler scheduler;
