@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/ZorelActivityLedButton.h"
+
 namespace zorel
 {
 // A narrow stereo peak meter that also edits one dynamics stage: the output
@@ -101,7 +103,7 @@ private:
     Role role;
     juce::Slider gainControl;
     juce::Slider thresholdControl;
-    juce::ToggleButton enableToggle;
+    ZorelActivityLedButton enableToggle { {} }; // the LED alone, no caption
     std::unique_ptr<juce::Slider::ScopedDragNotification> gainGesture, thresholdGesture;
     std::array<float, 2> peakHold {};
     std::array<double, 2> clipHoldUntilMs {};

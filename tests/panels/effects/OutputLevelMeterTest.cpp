@@ -14,6 +14,7 @@
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
 #include "support/ui/Snapshots.h"
+#include "ui/ZorelActivityLedButton.h"
 #include "ui/ZorelTheme.h"
 
 namespace zorel
@@ -312,6 +313,32 @@ TEST_F (OutputLevelMeterTest, WheelKeysAndMenuEditTheSelectedControl)
     EXPECT_EQ (parameterValue (processor, "output_limiter_enabled"), 0.0f);
     menus.answer (2);
     EXPECT_EQ (parameterValue (processor, "output_limiter_ceiling"), 0.0f);
+}
+
+TEST_F (OutputLevelMeterTest, TheTopLedSwitchesTheOutputLimiter)
+{
+    AttachedMeter rig (processor, Role::output);
+    auto& meter = rig.meter;
+    setParameter (processor, "output_limiter_enabled", 1.0f);
+    auto* led = dynamic_cast<ZorelActivityLedButton*> (&meter.stageSwitch());
+    ASSERT_NE (led, nullptr);
+    EXPECT_TRUE (led->isVisible());
+    EXPECT_EQ (led->getBounds(), juce::Rectangle<int> (0, 0, 24, 14));
+    EXPECT_EQ (led->getName(), "Output limiter enable");
+    EXPECT_EQ (led->getTooltip(), "Enable final output peak protection, independently of the FX compressor.");
+
+    meter.updateLevels (0.0f, 0.0f, 8.0f);
+    ASSERT_EQ (meter.displayedReductionDb(), 8.0f);
+    test::GestureProbe gestures (processor);
+    test::HeadlessMouse mouse (*led);
+    mouse.click ({ 12.0f, 7.0f });
+    EXPECT_EQ (parameterValue (processor, "output_limiter_enabled"), 0.0f);
+    EXPECT_EQ (gestures.counts ("output_limiter_enabled").begins, 1);
+    EXPECT_EQ (meter.displayedReductionDb(), 0.0f) << "switched off, the bar goes at once";
+
+    OutputLevelMeter compressor (Role::compressor);
+    EXPECT_FALSE (compressor.stageSwitch().isVisible()) << "the compressor's switch only holds the state";
+    EXPECT_EQ (compressor.stageSwitch().getName(), "Compressor meter enable");
 }
 
 TEST_F (OutputLevelMeterTest, DestroyedMidDragTheHostGestureEnds)
