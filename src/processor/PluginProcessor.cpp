@@ -49,10 +49,12 @@ ZorelAudioProcessor::ZorelAudioProcessor()
 
     recordCurrentPreset ({}, createPresetFingerprint(), {});
     loadStartupPreset();
+    messageThreadHold.release();
 }
 
 ZorelAudioProcessor::~ZorelAudioProcessor()
 {
+    messageThreadHold.acquire();
     stopTimer();
     shuttingDown.exchange (true);
     // Jobs stop at their next check once shutting down; one that does not
