@@ -7,6 +7,8 @@
 #include "processor/presets/PresetFile.h"
 #include "processor/presets/PresetManager.h"
 #include "processor/presets/ZorelSettings.h"
+#include "processor/StalledWorkers.h"
+#include "processor/WorkerLink.h"
 
 namespace zorel
 {
@@ -23,8 +25,10 @@ constexpr int linkingTimerMs = 500;
 
 ZorelAudioProcessor::ZorelAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, &undoManager, "PARAMETERS", params::createParameterLayoutFromCatalog())
+      parameters (*this, &undoManager, "PARAMETERS", params::createParameterLayoutFromCatalog()),
+      workerLink (std::make_shared<WorkerLink> (*this))
 {
+    stalledworkers::freeFinished();
     DebugLog::attach();
     updateChecker = UpdateChecker::shared (shouldCheckForUpdates);
     cacheParameterPointers();
@@ -53,7 +57,12 @@ ZorelAudioProcessor::~ZorelAudioProcessor()
     messageThreadHold.acquire();
     stopTimer();
     shuttingDown.exchange (true);
-    workerPool.removeAllJobs (true, -1);
+    // Jobs stop at their next check once shutting down; one that does not
+    // within the limit is held up outside, and must not hold up the host.
+    const bool workerEnded = workerPool->removeAllJobs (true, shutdownWaitLimitMs);
+    workerLink->cut();
+    if (! workerEnded)
+        stalledworkers::retire (std::move (workerPool));
     cancelPendingUpdate();
     undoManager.clearUndoHistory();
     undoManager.setModulationModel (nullptr);

@@ -23,6 +23,7 @@ namespace zorel
 {
 class UpdateChecker;
 class LayerEditingController;
+class WorkerLink;
 struct MissingMediaSearch;
 
 class ZorelAudioProcessor final : public juce::AudioProcessor,
@@ -82,6 +83,9 @@ public:
     // slots; missing media become warnings, never failures. Worker thread (or the
     // message thread for a tree without materials); stops once the request is stale.
     PreparedChange preparePreset (MaterialRequest request, const juce::ValueTree& state, const juce::File& presetFile);
+    // The same on the worker, reaching the processor only through the link.
+    static PreparedChange preparePreset (WorkerLink& link, MaterialRequest request, const juce::ValueTree& state,
+                                         const juce::File& presetFile);
     // Message thread: loads a preset file as one undo step; the completion gets the
     // commit's result and its error or warning text.
     void loadPresetFileAsync (const juce::File& file, std::function<void (PreparationResult, const juce::String&)> completion);
@@ -164,8 +168,11 @@ public:
     static constexpr int defaultPreparationWaitLimitMs = 120000;
     int preparationWaitLimitMs = defaultPreparationWaitLimitMs;
     bool runPreparation (MaterialRequest request, std::function<PreparedChange()> prepare, juce::String& message);
-    // Worker: decodes up to six files into consecutive slots from start.
+    // Worker: decodes up to six files into consecutive slots from start; the
+    // static form reaches the processor only through the link.
     PreparedChange prepareFiles (MaterialRequest request, const juce::Array<juce::File>& files, int start);
+    static PreparedChange prepareFiles (WorkerLink& link, MaterialRequest request, const juce::Array<juce::File>& files,
+                                        int start);
     void loadMaterialFilesAsync (int start, const juce::Array<juce::File>& files,
                                  std::function<void (PreparationResult, const juce::String&)> completion);
     // Installs a prepared change unless it went stale; may write its error.
@@ -192,7 +199,13 @@ public:
     // The note a relocation left for the editor, taken and cleared.
     juce::String takePendingRecoveryNote();
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
-    juce::ThreadPool& getWorkerPool() noexcept { return workerPool; }
+    juce::ThreadPool& getWorkerPool() noexcept { return *workerPool; }
+    // What the worker's jobs hold instead of the processor.
+    const std::shared_ptr<WorkerLink>& getWorkerLink() const noexcept { return workerLink; }
+    // How long the destructor waits for a job that does not give way to the
+    // shutdown, such as one held up in a read that does not return; past it the
+    // job is left to end on its own, cut off from the processor.
+    static constexpr int shutdownWaitLimitMs = 2000;
     const ParameterPointerCache& getParameterPointers() const noexcept { return parameterPointers; }
     bool isEngineBypassed() const noexcept { return engineBypassed; }
     bool isShuttingDown() const noexcept { return shuttingDown.load(); }
@@ -291,7 +304,8 @@ private:
     std::atomic<std::uint64_t> materialRevision { 0 };
     std::atomic<bool> shuttingDown { false };
 
-    juce::ThreadPool workerPool { 1, 0, juce::Thread::Priority::low };
+    std::shared_ptr<WorkerLink> workerLink;
+    std::unique_ptr<juce::ThreadPool> workerPool = std::make_unique<juce::ThreadPool> (1, 0, juce::Thread::Priority::low);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorelAudioProcessor)
 };

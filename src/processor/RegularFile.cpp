@@ -29,14 +29,21 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock
 
     struct stat status {};
     bool ok = ::fstat (descriptor, &status) == 0 && S_ISREG (status.st_mode);
+    size_t filled = 0;
     if (ok)
     {
+        // Sized once from what the file says it holds, and doubled should it
+        // grow meanwhile: a block grown by every read would be copied whole
+        // each time, which for a file near the limit is gigabytes of copying.
         const size_t wanted = maxBytes + 1;
-        char chunk[65536];
-        while (destination.getSize() < wanted)
+        const auto stated = status.st_size > 0 ? (size_t) status.st_size + 1 : (size_t) 65536;
+        destination.setSize (std::min (wanted, stated));
+        while (filled < wanted)
         {
-            const auto asked = std::min (sizeof (chunk), wanted - destination.getSize());
-            const auto got = ::read (descriptor, chunk, asked);
+            if (filled == destination.getSize())
+                destination.setSize (std::min (wanted, 2 * filled));
+            const auto asked = std::min ((size_t) 1 << 20, destination.getSize() - filled);
+            const auto got = ::read (descriptor, static_cast<char*> (destination.getData()) + filled, asked);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -46,11 +53,13 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock
             }
             if (got == 0)
                 break;
-            destination.append (chunk, (size_t) got);
+            filled += (size_t) got;
         }
     }
     ::close (descriptor);
-    if (! ok)
+    if (ok)
+        destination.setSize (filled);
+    else
         destination.reset();
     return ok;
 }

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "processor/material/PreparedMaterial.h"
+#include "processor/WorkerLink.h"
 
 // Decoding happens on the single worker, never on the message or audio thread;
 // the result comes back through the ready queue and is committed on the message
@@ -23,21 +24,22 @@ PreparedChange failedChange (const MaterialRequest& request)
 void ZorelAudioProcessor::enqueuePreparation (MaterialRequest request, std::function<PreparedChange()> prepare,
                                               std::function<void (PreparationResult, const juce::String&)> completion)
 {
-    workerPool.addJob ([this, request = std::move (request), prepare = std::move (prepare),
-                        completion = std::move (completion)]() mutable
-                       {
-                           PreparedChange change;
-                           try
-                           {
-                               change = prepare();
-                           }
-                           catch (const std::exception&)
-                           {
-                               change = failedChange (request);
-                           }
-                           change.completion = std::move (completion);
-                           queuePreparedChange (std::move (change));
-                       });
+    workerPool->addJob ([link = workerLink, request = std::move (request), prepare = std::move (prepare),
+                         completion = std::move (completion)]() mutable
+                        {
+                            PreparedChange change;
+                            try
+                            {
+                                change = prepare();
+                            }
+                            catch (const std::exception&)
+                            {
+                                change = failedChange (request);
+                            }
+                            change.completion = std::move (completion);
+                            link->visit ([&] (ZorelAudioProcessor& processor)
+                                         { processor.queuePreparedChange (std::move (change)); });
+                        });
 }
 
 bool ZorelAudioProcessor::runPreparation (MaterialRequest request, std::function<PreparedChange()> prepare,
@@ -53,7 +55,7 @@ bool ZorelAudioProcessor::runPreparation (MaterialRequest request, std::function
         juce::WaitableEvent done;
     };
     auto handover = std::make_shared<Handover>();
-    workerPool.addJob ([handover, prepare = std::move (prepare)]
+    workerPool->addJob ([handover, prepare = std::move (prepare)]
                        {
                            try
                            {
@@ -83,10 +85,21 @@ bool ZorelAudioProcessor::runPreparation (MaterialRequest request, std::function
 ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (MaterialRequest request,
                                                                       const juce::Array<juce::File>& files, int start)
 {
+    return prepareFiles (*workerLink, std::move (request), files, start);
+}
+
+ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (WorkerLink& link, MaterialRequest request,
+                                                                      const juce::Array<juce::File>& files, int start)
+{
     PreparedChange change;
     change.request = std::move (request);
     const auto& current = change.request;
-    const auto stale = [this, &current] { return ! isMaterialRequestCurrent (current); };
+    const auto stale = [&link, &current]
+    {
+        bool isCurrent = false;
+        link.visit ([&] (ZorelAudioProcessor& processor) { isCurrent = processor.isMaterialRequestCurrent (current); });
+        return ! isCurrent;
+    };
 
     const int count = std::min (files.size(), numSlots);
     for (int i = 0; i < count; ++i)
@@ -139,7 +152,8 @@ void ZorelAudioProcessor::loadMaterialFilesAsync (int start, const juce::Array<j
 
     auto copy = request;
     enqueuePreparation (std::move (request),
-                        [this, copy = std::move (copy), files, start] { return prepareFiles (copy, files, start); },
+                        [link = workerLink, copy = std::move (copy), files, start]
+                        { return prepareFiles (*link, copy, files, start); },
                         std::move (completion));
 }
 

@@ -1,6 +1,7 @@
 #include "processor/presets/ContentLibrary.h"
 #include "processor/PluginProcessor.h"
 #include "processor/presets/PresetManager.h"
+#include "processor/WorkerLink.h"
 
 // Files chosen for slots whose media went missing are prepared like a load, as
 // one undo step; imported into the library, they are also written back into the
@@ -73,16 +74,19 @@ void ZorelAudioProcessor::relocateMissingMaterialsAsync (Relocations relocations
     }
 
     const auto reservation = reservationOf (request);
-    auto prepare = [this, request, relocations, copyIntoLibrary]
+    auto prepare = [link = workerLink, request, relocations, copyIntoLibrary]
     {
         PreparedChange accumulated;
         accumulated.request = request;
         for (const auto& [slot, file] : relocations)
         {
-            if (! isMaterialRequestCurrent (accumulated.request))
+            bool current = false;
+            link->visit ([&] (ZorelAudioProcessor& processor)
+                         { current = processor.isMaterialRequestCurrent (accumulated.request); });
+            if (! current)
                 return accumulated;
 
-            const auto one = prepareFiles (accumulated.request, { file }, slot);
+            const auto one = prepareFiles (*link, accumulated.request, { file }, slot);
             if (one.error.isNotEmpty())
             {
                 accumulated.error = one.error;

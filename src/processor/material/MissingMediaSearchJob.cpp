@@ -1,5 +1,6 @@
 #include "processor/material/MissingMediaSearch.h"
 #include "processor/PluginProcessor.h"
+#include "processor/WorkerLink.h"
 
 namespace zorel
 {
@@ -8,8 +9,14 @@ void ZorelAudioProcessor::searchMissingMediaAsync (const juce::File& folder, std
     if (search == nullptr)
         return;
 
-    workerPool.addJob ([this, folder, search = std::move (search)]
-                       { search->run (folder, missingMediaSearchStopCheck()); });
+    workerPool->addJob ([link = workerLink, folder, search = std::move (search)]
+                        {
+                            std::function<bool()> shouldStop;
+                            if (! link->visit ([&] (ZorelAudioProcessor& processor)
+                                               { shouldStop = processor.missingMediaSearchStopCheck(); }))
+                                shouldStop = [] { return true; };
+                            search->run (folder, shouldStop);
+                        });
 }
 
 // Built on the worker as the search begins, so that anything the search must
@@ -26,12 +33,17 @@ std::function<bool()> ZorelAudioProcessor::missingMediaSearchStopCheck()
     // behind it must not wait for the walk's time limit, least of all on a slow
     // or hung volume. The running search itself is one of the pool's jobs. A
     // reservation made since the start is work that is about to be queued.
-    return [this, generationsAtStart]
+    return [link = workerLink, generationsAtStart]
     {
-        if (shuttingDown.load() || workerPool.getNumJobs() > 1)
-            return true;
-        const juce::ScopedLock lock (materialLock);
-        return slotGenerations != generationsAtStart;
+        bool stop = true;
+        link->visit ([&] (ZorelAudioProcessor& processor)
+                     {
+                         if (processor.shuttingDown.load() || processor.workerPool->getNumJobs() > 1)
+                             return;
+                         const juce::ScopedLock lock (processor.materialLock);
+                         stop = processor.slotGenerations != generationsAtStart;
+                     });
+        return stop;
     };
 }
 } // namespace zorel

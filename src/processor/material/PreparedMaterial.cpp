@@ -14,24 +14,58 @@ namespace
 {
 constexpr int blockFrames = 65536;
 
+// Reads a stream that may hold less than its declared length block by block,
+// until the decoder has no more, and keeps what it gave.
+bool readBlocksUntilTheEnd (const PreparedMaterialReader& opened, juce::AudioBuffer<float>& audio, bool& failed,
+                            const std::function<bool()>& shouldCancel)
+{
+    auto& reader = *opened.get();
+    const int step = opened.framesPerBlock();
+    const int capacity = audio.getNumSamples();
+    int decoded = 0;
+    while (decoded + step <= capacity)
+    {
+        if ((decoded / step) % (blockFrames / step) == 0 && shouldCancel())
+            return false;
+        if (! reader.read (&audio, decoded, step, decoded, true, true))
+            break;
+        decoded += step;
+    }
+    if (! opened.isWholeStream (decoded))
+    {
+        failed = true;
+        return false;
+    }
+    audio.setSize (2, decoded, true);
+    return true;
+}
+
 bool readAll (const PreparedMaterialReader& opened, juce::AudioBuffer<float>& audio, bool& failed,
               const std::function<bool()>& shouldCancel)
 {
     auto& reader = *opened.get();
-    const int length = audio.getNumSamples();
-    for (int start = 0; start < length; start += std::min (blockFrames, length - start))
+    if (opened.framesPerBlock() > 0)
     {
-        if (shouldCancel())
+        if (! readBlocksUntilTheEnd (opened, audio, failed, shouldCancel))
             return false;
-        if (! reader.read (&audio, start, std::min (blockFrames, length - start), start, true, true)
-            || opened.ranOutOfData())
+    }
+    else
+    {
+        const int length = audio.getNumSamples();
+        for (int start = 0; start < length; start += std::min (blockFrames, length - start))
         {
-            failed = true;
-            return false;
+            if (shouldCancel())
+                return false;
+            if (! reader.read (&audio, start, std::min (blockFrames, length - start), start, true, true)
+                || opened.ranOutOfData())
+            {
+                failed = true;
+                return false;
+            }
         }
     }
     if (reader.numChannels == 1)
-        audio.copyFrom (1, 0, audio, 0, 0, length);
+        audio.copyFrom (1, 0, audio, 0, 0, audio.getNumSamples());
     return true;
 }
 

@@ -1,10 +1,13 @@
 #include "processor/material/PreparedMaterialReader.h"
 
 #include <cmath>
+#include <optional>
 
 #include "processor/material/AudioContainerCheck.h"
+#include "processor/material/MaterialFileStream.h"
 #include "processor/material/PlatformAudioFormats.h"
 #include "processor/material/PreparedMaterialFileTypes.h"
+#include "processor/material/VorbisStreamReader.h"
 
 namespace zorel
 {
@@ -62,8 +65,11 @@ PreparedMaterialReader::PreparedMaterialReader (const juce::File& file)
         return;
 
     const auto extension = file.getFileExtension().substring (1);
+    const bool mpeg = extension.equalsIgnoreCase ("mp3");
+    const bool ogg = extension.equalsIgnoreCase ("ogg");
     bool looksLikeItsFormat = false;
-    if (auto stream = file.createInputStream())
+    std::optional<audiocontainer::MpegFrames> mpegFrames;
+    if (auto stream = openMaterialFileStream (file))
     {
         if (audiocontainer::checkChunks (*stream) == audiocontainer::Layout::damaged)
         {
@@ -71,15 +77,32 @@ PreparedMaterialReader::PreparedMaterialReader (const juce::File& file)
             return;
         }
         looksLikeItsFormat = audiocontainer::beginsLike (*stream, extension);
+        if (looksLikeItsFormat && mpeg)
+            mpegFrames = audiocontainer::walkMpegFrames (*stream);
+        if (looksLikeItsFormat && ogg && ! audiocontainer::oggPagesReachTheEnd (*stream))
+        {
+            damaged = true;
+            return;
+        }
     }
-    // The framework's MP3 decoder is not safe on arbitrary bytes.
-    if (extension.equalsIgnoreCase ("mp3") && ! looksLikeItsFormat)
+    // The framework's MP3 decoder is not safe on arbitrary bytes, and decodes
+    // whatever it finds after a valid header as audio.
+    if (mpeg && ! mpegFrames)
+    {
+        damaged = looksLikeItsFormat;
         return;
+    }
+    if (ogg)
+    {
+        if (looksLikeItsFormat)
+            reader = VorbisStreamReader::open (openMaterialFileStream (file));
+        damaged = looksLikeItsFormat && (reader == nullptr || reader->lengthInSamples <= 0);
+        return;
+    }
 
     formats.registerFormat (new juce::WavAudioFormat(), false);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
     formats.registerFormat (new juce::FlacAudioFormat(), false);
-    formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
     registerPlatformAudioFormats (formats);
 
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
@@ -88,7 +111,7 @@ PreparedMaterialReader::PreparedMaterialReader (const juce::File& file)
         if (! format->canHandleFile (file))
             continue;
 
-        auto stream = file.createInputStream();
+        auto stream = openMaterialFileStream (file);
         if (stream == nullptr)
             continue;
 
@@ -112,6 +135,15 @@ PreparedMaterialReader::PreparedMaterialReader (const juce::File& file)
                 watched = wrapped;
                 watched->watching = true;
             }
+           #if JUCE_USE_MP3AUDIOFORMAT
+            else if (dynamic_cast<juce::MP3AudioFormat*> (format) != nullptr)
+            {
+                // Its length is estimated from the first frame; the walk counted them all.
+                blockFrames = mpegFrames->samplesPerFrame;
+                reader->lengthInSamples = mpegFrames->frames * blockFrames;
+                fewestFrames = reader->lengthInSamples - (mpegFrames->startsWithInformationFrame ? blockFrames : 0);
+            }
+           #endif
             // A compressed stream cut short leaves its reader no length to give.
             damaged = ! uncompressed && reader->lengthInSamples <= 0;
             return;
@@ -140,6 +172,11 @@ bool PreparedMaterialReader::hasPlausibleLayout() const
     }
 
     return length <= fileBytes * densestFramesPerCompressedByte;
+}
+
+bool PreparedMaterialReader::isWholeStream (juce::int64 decodedFrames) const noexcept
+{
+    return reader != nullptr && decodedFrames > 0 && decodedFrames >= fewestFrames && decodedFrames <= reader->lengthInSamples;
 }
 
 bool PreparedMaterialReader::ranOutOfData() const noexcept

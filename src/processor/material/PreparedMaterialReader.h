@@ -15,11 +15,12 @@ public:
     // frames, 1 GiB of stereo float audio, over 46 minutes at 48 kHz.
     static constexpr juce::int64 maxFrames = juce::int64 { 1 } << 27;
 
-    // Tries the framework's WAV, AIFF, FLAC and Ogg Vorbis readers, then the
-    // platform's, each that claims the file's extension, and keeps the first
-    // that opens it. Files outside the material extensions are not tried, nor
-    // RIFF and IFF files whose chunks claim more than the file holds, nor files
-    // that do not begin like MP3 for the MP3 reader.
+    // Tries the framework's WAV, AIFF and FLAC readers, then the platform's,
+    // each that claims the file's extension, and keeps the first that opens it;
+    // Ogg Vorbis goes to a reader that fails where the stream does. Files outside
+    // the material extensions are not tried, nor RIFF and IFF files whose chunks
+    // claim more than the file holds, nor Ogg files that are not whole pages to
+    // their end, nor MP3 files that are not whole frames to theirs.
     explicit PreparedMaterialReader (const juce::File& file);
 
     // Null when no format could read the file.
@@ -44,6 +45,16 @@ public:
     // then on did not come from the file.
     bool ranOutOfData() const noexcept;
 
+    // Zero when the stream holds exactly its declared length. Otherwise the
+    // declared length is only the most the stream can hold, and it decodes in
+    // blocks of this many frames that are read one by one until the decoder has
+    // no more: MPEG audio, whose header estimates its length, is counted frame
+    // by frame instead, and the decoder passes over an information frame.
+    int framesPerBlock() const noexcept { return blockFrames; }
+
+    // For a stream read block by block: true when decodedFrames is all it holds.
+    bool isWholeStream (juce::int64 decodedFrames) const noexcept;
+
 private:
     class WatchedStream;
 
@@ -51,6 +62,8 @@ private:
     std::unique_ptr<juce::AudioFormatReader> reader;
     WatchedStream* watched = nullptr; // owned by the reader
     juce::int64 fileBytes = 0;
+    int blockFrames = 0;
+    juce::int64 fewestFrames = 0;
     bool uncompressed = false;
     bool implausible = false;
     bool damaged = false;

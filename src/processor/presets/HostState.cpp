@@ -45,8 +45,8 @@ bool isExistingPresetFile (const juce::File& file)
     return readPresetFile (file, error).isValid();
 }
 
-HostStateRestore readHostStateRestore (const ZorelAudioProcessor& processor, const juce::ValueTree& tree,
-                                       const juce::File& presetFile)
+HostStateRestore readHostStateRestore (const juce::ValueTree& tree, const juce::File& presetFile,
+                                       const std::function<juce::String (const juce::ValueTree&)>& fingerprintOf)
 {
     HostStateRestore restore;
     if (presetFile != juce::File() || tree.getProperty ("kind").toString() != hostStateKind)
@@ -61,7 +61,7 @@ HostStateRestore readHostStateRestore (const ZorelAudioProcessor& processor, con
     juce::String fingerprint, refusal;
     if (const auto xml = OutsideXml::parse (presentation.getProperty ("cleanFingerprint").toString(),
                                             OutsideXmlKind::preset, refusal))
-        fingerprint = processor.createPresetFingerprint (juce::ValueTree::fromXml (*xml));
+        fingerprint = fingerprintOf (juce::ValueTree::fromXml (*xml));
     if (fingerprint.isEmpty())
         return restore;
 

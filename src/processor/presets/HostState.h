@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -30,9 +31,10 @@ struct HostStateRestore
 // comes without a preset file and its "kind" is "host-state". The clean
 // fingerprint is brought to the current canonical form. The preset file is kept
 // only when it is an existing preset file, so a later Save never writes over a
-// file the state merely names. Takes no lock; any thread.
-HostStateRestore readHostStateRestore (const ZorelAudioProcessor& processor, const juce::ValueTree& tree,
-                                       const juce::File& presetFile);
+// file the state merely names. fingerprintOf gives a stored tree's text in the
+// current canonical form, or the empty text. Takes no lock; any thread.
+HostStateRestore readHostStateRestore (const juce::ValueTree& tree, const juce::File& presetFile,
+                                       const std::function<juce::String (const juce::ValueTree&)>& fingerprintOf);
 
 // Whether a file is an existing ".zrpreset" that a loader would accept.
 bool isExistingPresetFile (const juce::File& file);

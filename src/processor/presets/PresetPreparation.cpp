@@ -6,6 +6,7 @@
 #include "processor/material/PreparedMaterial.h"
 #include "processor/material/PreparedMaterialFileTypes.h"
 #include "processor/presets/PresetState.h"
+#include "processor/WorkerLink.h"
 
 // A whole sound becomes a prepared change: validated, its materials found and
 // decoded on the worker, then committed in one go like every slot edit.
@@ -37,16 +38,32 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::preparePreset (Material
                                                                        const juce::ValueTree& state,
                                                                        const juce::File& presetFile)
 {
+    return preparePreset (*workerLink, std::move (request), state, presetFile);
+}
+
+ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::preparePreset (WorkerLink& link, MaterialRequest request,
+                                                                       const juce::ValueTree& state,
+                                                                       const juce::File& presetFile)
+{
     PreparedChange change;
     change.request = std::move (request);
     auto& prepared = change.request;
 
-    prepared.presetTree = canonicalPresetState (state, change.error);
+    link.visit ([&] (ZorelAudioProcessor& processor)
+                { prepared.presetTree = processor.canonicalPresetState (state, change.error); });
     if (! prepared.presetTree.isValid())
         return change;
     prepared.presetFile = presetFile;
 
-    const auto restore = readHostStateRestore (*this, state, presetFile);
+    // Reads the preset files the state names, so outside a visit.
+    const auto restore = readHostStateRestore (state, presetFile,
+                                               [&link] (const juce::ValueTree& stored)
+                                               {
+                                                   juce::String fingerprint;
+                                                   link.visit ([&] (ZorelAudioProcessor& processor)
+                                                               { fingerprint = processor.createPresetFingerprint (stored); });
+                                                   return fingerprint;
+                                               });
     prepared.instanceColourId = restore.instanceColourId;
     prepared.presentation = restore.presentation;
 
@@ -56,7 +73,12 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::preparePreset (Material
         slot.displayName = emptySlotName;
     }
 
-    const auto stale = [this, &prepared] { return ! isMaterialRequestCurrent (prepared); };
+    const auto stale = [&link, &prepared]
+    {
+        bool isCurrent = false;
+        link.visit ([&] (ZorelAudioProcessor& processor) { isCurrent = processor.isMaterialRequestCurrent (prepared); });
+        return ! isCurrent;
+    };
     for (const auto& entry : prepared.presetTree.getChildWithName ("materials"))
     {
         if (stale())
@@ -109,7 +131,7 @@ void ZorelAudioProcessor::loadPresetFileAsync (const juce::File& file,
 
     auto copy = request;
     enqueuePreparation (std::move (request),
-                        [this, copy = std::move (copy), file]
+                        [link = workerLink, copy = std::move (copy), file]
                         {
                             // The loader's own check; the validator does the rest.
                             juce::String refusal;
@@ -122,7 +144,7 @@ void ZorelAudioProcessor::loadPresetFileAsync (const juce::File& file,
                                 refused.error = "Preset file is invalid.";
                                 return refused;
                             }
-                            return preparePreset (copy, juce::ValueTree::fromXml (*xml), file);
+                            return preparePreset (*link, copy, juce::ValueTree::fromXml (*xml), file);
                         },
                         std::move (completion));
 }
@@ -138,8 +160,8 @@ bool ZorelAudioProcessor::applyPresetState (const juce::ValueTree& state, const 
     // The worker gets a tree of its own; value trees are not shared across threads.
     auto copy = request;
     return runPreparation (std::move (request),
-                           [this, copy = std::move (copy), tree = state.createCopy(), sourceFile]
-                           { return preparePreset (copy, tree, sourceFile); },
+                           [link = workerLink, copy = std::move (copy), tree = state.createCopy(), sourceFile]
+                           { return preparePreset (*link, copy, tree, sourceFile); },
                            error);
 }
 } // namespace zorel

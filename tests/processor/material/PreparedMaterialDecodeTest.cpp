@@ -189,6 +189,72 @@ TEST (PreparedMaterialDecode, EncodedFormsOfTheClicksDecodeAlike)
         GTEST_SKIP() << "neither sox nor lame is installed";
 }
 
+// Every MPEG version, fixed and variable rate, with and without the frame that
+// declares the length, loads whole: as many frames as the encoder wrote, at
+// the rate it wrote them, with the clicks where they were.
+TEST (PreparedMaterialDecode, MpegStreamsOfEveryVersionAndRateLoadWhole)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray options;
+        double rate;
+        int samplesPerFrame;
+    };
+    const Case cases[] = {
+        { "cbr.mp3", { "-b", "192" }, 48000.0, 1152 },
+        { "stereo.mp3", { "-m", "s", "-b", "256" }, 48000.0, 1152 },
+        { "vbr.mp3", { "-V", "2" }, 48000.0, 1152 },
+        { "vbr-untagged.mp3", { "-V", "2", "-t" }, 48000.0, 1152 },
+        { "tagged.mp3", { "--tt", "Clicks", "--ta", "Zorel", "--add-id3v2" }, 48000.0, 1152 },
+        { "mpeg2.mp3", { "--resample", "24" }, 24000.0, 576 },
+        { "mpeg2-vbr-untagged.mp3", { "--resample", "22.05", "-V", "4", "-t" }, 22050.0, 576 },
+        { "mpeg2-mono16k.mp3", { "--resample", "16", "-b", "32" }, 16000.0, 576 },
+        { "mpeg25.mp3", { "--resample", "12" }, 12000.0, 576 },
+        { "mpeg25-vbr-untagged.mp3", { "--resample", "11.025", "-V", "6", "-t" }, 11025.0, 576 },
+    };
+
+    test::TempFolder temp;
+    const auto mono = temp / "clicks.wav";
+    ASSERT_TRUE (test::writeWav (mono, ThreeClicks::audio(), ThreeClicks::rate));
+    juce::AudioBuffer<float> both (2, ThreeClicks::length);
+    both.copyFrom (0, 0, ThreeClicks::audio(), 0, 0, ThreeClicks::length);
+    both.copyFrom (1, 0, ThreeClicks::audio(), 0, 0, ThreeClicks::length);
+    const auto stereo = temp / "clicks-stereo.wav";
+    ASSERT_TRUE (test::writeWav (stereo, both, ThreeClicks::rate));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp / c.name;
+        auto arguments = c.options;
+        arguments.insert (0, "--quiet");
+        arguments.add (c.options.contains ("s") ? stereo.getFullPathName() : mono.getFullPathName());
+        arguments.add (file.getFullPathName());
+        if (! test::runTool ("lame", arguments))
+            GTEST_SKIP() << "lame is not installed";
+
+        const auto material = test::decodeFile (file);
+        ASSERT_NE (material, nullptr);
+        const auto& audio = material->asset->buffer;
+        EXPECT_EQ (material->asset->sampleRate, c.rate);
+
+        // The encoder adds its delay of 576 samples and pads to a whole frame;
+        // nothing of the two seconds is missing and no frame is made up.
+        const int held = (int) std::lround (2.0 * c.rate);
+        EXPECT_EQ (audio.getNumSamples() % c.samplesPerFrame, 0) << audio.getNumSamples();
+        EXPECT_GE (audio.getNumSamples(), held + 576);
+        EXPECT_LE (audio.getNumSamples(), held + 576 + 3 * c.samplesPerFrame);
+
+        ASSERT_EQ (material->transients.size(), ThreeClicks::frames.size());
+        const double scale = c.rate / ThreeClicks::rate;
+        for (size_t i = 1; i < ThreeClicks::frames.size(); ++i)
+            EXPECT_NEAR (test::frameOf (*material, material->transients[i]) - test::frameOf (*material, material->transients[0]),
+                         (ThreeClicks::frames[i] - ThreeClicks::frames[0]) * scale, 0.002 * c.rate + 8.0)
+                << "click " << i;
+    }
+}
+
 TEST (PreparedMaterialDecode, ShortAndSilentFilesDecodeToWhatTheyHold)
 {
     test::TempFolder temp;

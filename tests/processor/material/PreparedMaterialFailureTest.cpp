@@ -277,6 +277,167 @@ TEST (PreparedMaterialFailure, MpegStreamEndingBeforeItsDeclaredLengthFailsToDec
     EXPECT_EQ (error, "Failed to decode sample: cut.mp3");
 }
 
+// The pages of an Ogg stream, each a copy of its bytes.
+std::vector<juce::MemoryBlock> oggPages (const juce::MemoryBlock& stream)
+{
+    std::vector<juce::MemoryBlock> pages;
+    const auto* bytes = static_cast<const unsigned char*> (stream.getData());
+    size_t position = 0;
+    while (position + 27 <= stream.getSize() && std::memcmp (bytes + position, "OggS", 4) == 0)
+    {
+        const int segments = bytes[position + 26];
+        size_t size = 27 + (size_t) segments;
+        for (int i = 0; i < segments; ++i)
+            size += bytes[position + 27 + (size_t) i];
+        pages.emplace_back (bytes + position, std::min (size, stream.getSize() - position));
+        position += size;
+    }
+    return pages;
+}
+
+// Writes a page's checksum: CRC-32 of polynomial 0x04c11db7, unreflected,
+// over the page with its checksum field zero.
+void sealOggPage (juce::MemoryBlock& page)
+{
+    auto* bytes = static_cast<unsigned char*> (page.getData());
+    std::memset (bytes + 22, 0, 4);
+    juce::uint32 crc = 0;
+    for (size_t i = 0; i < page.getSize(); ++i)
+    {
+        crc ^= (juce::uint32) bytes[i] << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[22 + i] = (unsigned char) (crc >> (8 * i));
+}
+
+juce::MemoryBlock joined (const std::vector<juce::MemoryBlock>& parts)
+{
+    juce::MemoryBlock whole;
+    for (const auto& part : parts)
+        whole.append (part.getData(), part.getSize());
+    return whole;
+}
+
+juce::MemoryBlock randomBytes (size_t size, int seed)
+{
+    juce::MemoryBlock bytes (size);
+    juce::Random (seed).fillBitsRandomly (bytes.getData(), size);
+    return bytes;
+}
+
+// Two MPEG-1 layer III headers at 128 kbit/s and 44.1 kHz, each with a frame of
+// zeros: a start the decoder accepts, then what a stranger put after it.
+juce::MemoryBlock twoMpegFramesThen (const juce::MemoryBlock& rest)
+{
+    juce::MemoryOutputStream out;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        const unsigned char header[4] = { 0xff, 0xfb, 0x90, 0x64 };
+        out.write (header, 4);
+        out.writeRepeatedByte (0, 417 - 4);
+    }
+    out.write (rest.getData(), rest.getSize());
+    return out.getMemoryBlock();
+}
+
+// What a stream holds past its valid start, what it lacks of its declared
+// length, a hole or a damaged page in its middle: the file is refused, never
+// loaded padded with silence or with whatever the decoder made of the bytes.
+TEST (PreparedMaterialFailure, DamagedMpegAndVorbisStreamsFailToDecode)
+{
+    test::TempFolder temp;
+    const auto wav = temp / "clicks.wav";
+    ASSERT_TRUE (test::writeWav (wav, test::ThreeClicks::audio(), test::ThreeClicks::rate));
+    const auto tagged = temp / "tagged.mp3";
+    const auto untagged = temp / "untagged.mp3";
+    // Noise, so that the Vorbis stream spans many pages.
+    const auto noise = temp / "noise.wav";
+    juce::AudioBuffer<float> hiss (1, 96000);
+    juce::Random random (4);
+    for (int frame = 0; frame < hiss.getNumSamples(); ++frame)
+        hiss.setSample (0, frame, 0.5f * (random.nextFloat() - 0.5f));
+    ASSERT_TRUE (test::writeWav (noise, hiss, 48000.0));
+    const auto ogg = temp / "noise.ogg";
+    if (! test::runTool ("lame", { "--quiet", "-b", "192", wav.getFullPathName(), tagged.getFullPathName() })
+        || ! test::runTool ("lame", { "--quiet", "-b", "192", "-t", wav.getFullPathName(), untagged.getFullPathName() })
+        || ! test::runTool ("sox", { noise.getFullPathName(), ogg.getFullPathName() }))
+        GTEST_SKIP() << "lame or sox is not installed";
+
+    juce::MemoryBlock mp3, plainMp3, vorbis;
+    ASSERT_TRUE (tagged.loadFileAsData (mp3));
+    ASSERT_TRUE (untagged.loadFileAsData (plainMp3));
+    ASSERT_TRUE (ogg.loadFileAsData (vorbis));
+    // 192 kbit/s at 48 kHz: every frame is 576 bytes, the first the information frame.
+    const size_t frameBytes = 576;
+    ASSERT_EQ (mp3.getSize() % frameBytes, 0u);
+
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> files;
+    const auto add = [&] (const juce::String& name, juce::MemoryBlock bytes) { files.emplace_back (name, std::move (bytes)); };
+
+    add ("valid-then-garbage.mp3", twoMpegFramesThen (randomBytes (8192, 5)));
+    auto scrambled = mp3;
+    scrambled.copyFrom (randomBytes (mp3.getSize() - 3 * frameBytes, 6).getData(), 3 * frameBytes, mp3.getSize() - 3 * frameBytes);
+    add ("garbage-after-three-frames.mp3", scrambled);
+    auto holed = mp3;
+    holed.copyFrom (randomBytes (700, 7).getData(), mp3.getSize() / 2, 700);
+    add ("hole.mp3", holed);
+    auto trailing = mp3;
+    trailing.append (randomBytes (3000, 8).getData(), 3000);
+    add ("trailing.mp3", trailing);
+    // Cut at a frame's end: whole frames, but fewer than the information frame declares.
+    add ("cut-at-a-frame.mp3", juce::MemoryBlock (mp3.getData(), (mp3.getSize() / frameBytes / 2) * frameBytes));
+    add ("cut-in-a-frame.mp3", juce::MemoryBlock (plainMp3.getData(), plainMp3.getSize() - 100));
+
+    const auto pages = oggPages (vorbis);
+    ASSERT_GT (pages.size(), 6u);
+    ASSERT_EQ (joined (pages).getSize(), vorbis.getSize());
+    auto withoutOne = pages;
+    withoutOne.erase (withoutOne.begin() + (long) pages.size() / 2);
+    add ("missing-page.ogg", joined (withoutOne));
+    auto damaged = pages;
+    auto& middle = damaged[pages.size() / 2];
+    static_cast<unsigned char*> (middle.getData())[middle.getSize() - 10] ^= 0x5a;
+    add ("damaged-page.ogg", joined (damaged));
+    // The last page claims a second more than the stream holds.
+    auto longer = pages;
+    auto& last = longer.back();
+    auto* granule = static_cast<unsigned char*> (last.getData()) + 6;
+    juce::uint64 claimed = 0;
+    for (int i = 7; i >= 0; --i)
+        claimed = (claimed << 8) | granule[i];
+    claimed += 48000;
+    for (int i = 0; i < 8; ++i)
+        granule[i] = (unsigned char) (claimed >> (8 * i));
+    sealOggPage (last);
+    add ("longer-than-it-holds.ogg", joined (longer));
+    auto oggTrailing = vorbis;
+    oggTrailing.append (randomBytes (3000, 9).getData(), 3000);
+    add ("trailing.ogg", oggTrailing);
+    add ("unclosed.ogg", joined ({ pages.begin(), pages.end() - 1 }));
+
+    for (const auto& [name, bytes] : files)
+    {
+        SCOPED_TRACE (name);
+        const auto file = temp / name;
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        juce::String error;
+        EXPECT_EQ (PreparedMaterial::decode (file, error, test::neverCancel), nullptr);
+        EXPECT_EQ (error, "Failed to decode sample: " + name);
+    }
+
+    // The streams they were made from load, and a stream without an information
+    // frame cut at a frame's end is a shorter stream, loaded as far as it goes.
+    for (const auto& file : { tagged, untagged, ogg })
+        EXPECT_NE (test::decodeFile (file), nullptr);
+    const auto shorter = temp / "shorter.mp3";
+    ASSERT_TRUE (shorter.replaceWithData (plainMp3.getData(), (plainMp3.getSize() / frameBytes / 2) * frameBytes));
+    const auto half = test::decodeFile (shorter);
+    ASSERT_NE (half, nullptr);
+    EXPECT_EQ (half->asset->buffer.getNumSamples(), (int) (plainMp3.getSize() / frameBytes / 2) * 1152);
+}
+
 // What the decoder reads and what the library stores go by one list: a file
 // the library would refuse to import never loads into a slot.
 TEST (PreparedMaterialFailure, DecoderAndLibraryImportAcceptTheSameExtensions)

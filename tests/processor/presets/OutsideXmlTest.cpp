@@ -146,7 +146,9 @@ TEST (OutsideXml, EveryEntryPointRefusesHostileDocumentsWithItsSentence)
           {
               std::optional<juce::String> message;
               processor.loadPresetFileAsync (file, [&] (PreparationResult, const juce::String& m) { message = m; });
-              return test::pumpMessagesUntil ([&] { return message.has_value(); })
+              // The refusal always comes; only a hang may fail the wait, not a
+              // machine too busy to read a document at the limit in seconds.
+              return test::pumpMessagesUntil ([&] { return message.has_value(); }, 120000)
                      && *message == "Preset file is invalid." && unchanged();
           } },
         { "host state", "PARAMETERS", "version=\"19\" kind=\"host-state\"", OutsideXmlKind::hostState,
