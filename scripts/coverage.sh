@@ -39,8 +39,11 @@ done | awk '
   /^File / {
     file = $0; sub(/^File .*\/src\//, "src/", file); sub(/.$/, "", file)
     keep = file ~ /^src\/(engine|dsp)\//
+    counted = 0
     next
   }
+  # After the last file gcov adds its total, with no name before it.
+  /^Lines executed:/ && counted++ { keep = 0 }
   keep && /^Lines executed:/ {
     split(figure($0), f, " ")
     if (! (file in lines) || f[1] > lines[file]) { lines[file] = f[1]; lineCount[file] = f[2] }
