@@ -6,7 +6,10 @@
 #include <cmath>
 
 #include "panels/performance/ZoruveziEditorRig.h"
+#include "processor/ProcessorRig.h"
 #include "processor/modulation/ModulationModel.h"
+#include "processor/modulation/ModulationTargetList.h"
+#include "ui/ModulationTargetBinding.h"
 #include "support/ui/DesktopWindow.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
@@ -165,6 +168,44 @@ TEST_F (ZoruveziInEditor, OffsetKnobsAtZeroPointToTwelveOClockAndPicturesShowThe
     }
     writeSnapshot (column, "zoruvezi-panel@3x");
     EXPECT_GT (panel.getHeight(), 120);
+}
+// While notes play, the live value the engine publishes for target 12 follows
+// macro X, and a binding on a Probe knob shows it (the editor's per-frame
+// refresh hands published values to its bindings the same way).
+TEST_F (GuiTest, WhileNotesPlayTheLiveValueOfTheProbeOffsetMovesWithTheMacro)
+{
+    ProcessorRig rig;
+    rig.loadSine (0, 220.0);
+    auto editor = std::make_unique<ZorelAudioProcessorEditor> (*rig);
+    auto& model = rig->getModulationModel();
+    const auto target = static_cast<ModulationTarget> (12);
+    const ModulationAssignment route { domain::ModulatorId::macroX, target };
+    model.add (route);
+    model.setRange (route, { 0.0f, 0.5f * describeTarget (target).displayScale });
+
+    ZorelModulationKnob probe ("Probe", ZorelModulationKnob::ValueMode::Centred);
+    const juce::AudioProcessorValueTreeState::SliderAttachment attachment (rig->getParameterTree(), "zoruvezi_probe",
+                                                                           probe.primarySlider);
+    ModulationTargetBinding binding (rig->getParameterTree(), model, editor->selection(), probe, target);
+    binding.refresh();
+
+    rig.render (512, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+    std::vector<float> live;
+    for (const float macro : { 0.0f, 0.5f, 1.0f })
+    {
+        rig.set ("grain_cloud_x", macro);
+        rig.render (4096);
+        domain::ModulationTargetValue v;
+        ASSERT_TRUE (rig->getEngine().readModulatedValue (12, v));
+        binding.lastValue = v;
+        binding.applyLiveValue (v);
+        ASSERT_TRUE (probe.liveValue.has_value()) << macro;
+        live.push_back (*probe.liveValue);
+    }
+    EXPECT_NEAR (live[1] - live[0], 0.25f * describeTarget (target).displayScale
+                                        / domain::targetDescriptors[12].mapping.depthScale, 0.01f);
+    EXPECT_NEAR (live[2] - live[1], live[1] - live[0], 0.01f);
+    EXPECT_GT (live[2], live[0] + 0.1f);
 }
 } // namespace
 } // namespace zorel::test
