@@ -2,6 +2,7 @@
 
 #include "EngineDriver.h"
 #include "domain/TargetDescriptors.h"
+#include "support/Spectrum.h"
 
 // Notes as the audio callback applies them, heard through the real launch.
 namespace
@@ -35,14 +36,20 @@ TEST (EngineNotes, ThePitchFollowsTheNoteAgainstTheRoot)
         int root;
         double hz;
     };
-    for (const auto& c : { Case { 60, 60, 440.0 }, Case { 72, 60, 880.0 }, Case { 48, 60, 220.0 }, Case { 67, 55, 880.0 } })
+    for (const auto& c : { Case { 60, 60, 440.0 }, Case { 72, 60, 880.0 }, Case { 48, 60, 220.0 }, Case { 67, 55, 880.0 },
+                           Case { 61, 60, 440.0 * std::pow (2.0, 1.0 / 12.0) } })
     {
+        // One long grain: a steady tone, where a stream of grains would give a
+        // comb of lines at its launch rate.
         EngineDriver d;
         withSine (d);
         d.parameters.root.fill (c.root);
-        const auto out = d.playAfter ({ noteOn (c.note) }, 30000);
-        ASSERT_GT (peak (out, 0, 30000), 0.1f) << c.note;
-        EXPECT_NEAR (dominantFrequency (out, 4410, 16384), c.hz, 4.0) << "note " << c.note << " root " << c.root;
+        d.parameters.schedulerSingle = true;
+        d.parameters.layers[0].fragment = 500.0f;
+        const auto out = d.playAfter ({ noteOn (c.note) }, 22050);
+        ASSERT_GT (peak (out, 5512, 11025), 0.1f) << c.note;
+        EXPECT_NEAR (centsBetween (finePeakFrequency (out, 0, 5512, 11025, 44100.0), c.hz), 0.0, 2.0)
+            << "note " << c.note << " root " << c.root;
     }
 }
 

@@ -13,16 +13,25 @@ using juce::MidiMessage;
 
 constexpr double rate = 48000.0;
 
+// One long grain per note plays one steady tone, whose pitch is unambiguous: a
+// stream of short grains has a spectrum of lines at its launch rate instead.
+juce::AudioBuffer<float> oneLongGrain (ProcessorRig& rig, int note, int samples)
+{
+    rig.set ("scheduler_single", 1.0f);
+    rig.set ("material_1_fragment", 500.0f);
+    return rig.render (samples, { { 0, MidiMessage::noteOn (1, note, (juce::uint8) 100) } });
+}
+
 TEST (AudioCallback, HeldNotesPlayTheMaterialAtTheirPitch)
 {
-    const std::pair<int, double> cases[] = { { 60, 440.0 }, { 72, 880.0 }, { 48, 220.0 } };
+    const std::pair<int, double> cases[] = { { 60, 440.0 }, { 72, 880.0 }, { 48, 220.0 }, { 61, 440.0 * std::pow (2.0, 1.0 / 12.0) } };
     for (const auto& [note, hz] : cases)
     {
         ProcessorRig rig (rate);
         rig.loadSine (0, 440.0);
-        const auto out = rig.render ((int) rate, { { 0, MidiMessage::noteOn (1, note, (juce::uint8) 100) } });
-        EXPECT_GT (peakOf (out, 12000, 20000), 0.01f) << note;
-        EXPECT_NEAR (dominantFrequency (out, 12000, rate), hz, 6.0) << note;
+        const auto out = oneLongGrain (rig, note, 24000);
+        EXPECT_GT (peakOf (out, 6000, 12000), 0.1f) << note;
+        EXPECT_NEAR (centsBetween (finePeakFrequency (out, 0, 6000, 12000, rate), hz), 0.0, 2.0) << note;
     }
 }
 
@@ -206,15 +215,15 @@ TEST (AudioCallback, AMacroRoutedToALayersPitchMovesThePlayedPitch)
     {
         rig.set ("grain_cloud_x", macro);
         rig.render (12000, { { 0, MidiMessage::allSoundOff (1) } });
-        const auto out = rig.render ((int) rate, { { 0, MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+        const auto out = oneLongGrain (rig, 60, 24000);
         rig.render (256, { { 0, MidiMessage::allSoundOff (1) }, { 0, MidiMessage::allNotesOff (1) } });
-        return dominantFrequency (out, 12000, rate);
+        return finePeakFrequency (out, 0, 6000, 12000, rate);
     };
-    EXPECT_NEAR (pitchWithMacro (0.0f), 440.0, 6.0);
-    EXPECT_NEAR (pitchWithMacro (1.0f), 880.0, 10.0);
+    EXPECT_NEAR (centsBetween (pitchWithMacro (0.0f), 440.0), 0.0, 2.0);
+    EXPECT_NEAR (centsBetween (pitchWithMacro (1.0f), 880.0), 0.0, 2.0);
 
     rig->getUndoManager().undo(); // the range
     rig->getUndoManager().undo(); // the route
-    EXPECT_NEAR (pitchWithMacro (1.0f), 440.0, 6.0);
+    EXPECT_NEAR (centsBetween (pitchWithMacro (1.0f), 440.0), 0.0, 2.0);
 }
 } // namespace

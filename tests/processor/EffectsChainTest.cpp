@@ -6,41 +6,72 @@ namespace
 {
 using namespace zorel::test;
 
-// The gain the order fade applied: the same drone rendered with and without an
-// order change, sample by sample.
-std::vector<float> orderFadeGain (double sampleRate, int orderCode)
+// A drone through a driven filter and a boosting EQ: the filter saturates what
+// the EQ has raised, so the two orders of the pair sound clearly apart.
+ProcessorRig& orderTestRig (ProcessorRig& rig, int orderCode)
 {
-    ProcessorRig changed (sampleRate), reference (sampleRate);
-    for (auto* rig : { &changed, &reference })
-    {
-        rig->loadSine (0, 440.0);
-        rig->set ("drone_mode", 1.0f);
-        rig->render ((int) (0.3 * sampleRate));
-    }
-    changed.set ("fx_chain_order", (float) orderCode);
-    const auto a = changed.render (2048);
-    const auto b = reference.render (2048);
-    std::vector<float> gain;
-    for (int i = 0; i < 2048; ++i)
-        gain.push_back (std::abs (b.getSample (0, i)) > 1.0e-3f ? a.getSample (0, i) / b.getSample (0, i) : -1.0f);
-    return gain;
+    rig.loadSine (0, 440.0, 0.5f);
+    rig.set ("drone_mode", 1.0f);
+    rig.set ("fx_ladder_enabled", 1.0f);
+    rig.set ("fx_filter_model", 1.0f);
+    rig.set ("fx_ladder_drive", 8.0f);
+    rig.set ("fx_eq_enabled", 1.0f);
+    rig.set ("fx_eq_2_frequency", 440.0f);
+    rig.set ("fx_eq_2_gain", 12.0f);
+    rig.set ("fx_chain_order", (float) orderCode);
+    return rig;
+}
+
+// The gain of `a` against `b` over 17 samples around i, by least squares: it holds
+// through the zero crossings of the drone, where a sample-by-sample ratio does not.
+float gainAround (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int i)
+{
+    double ab = 0.0, bb = 0.0;
+    for (int k = i - 8; k <= i + 8; ++k)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ab += (double) a.getSample (ch, k) * b.getSample (ch, k);
+            bb += (double) b.getSample (ch, k) * b.getSample (ch, k);
+        }
+    return (float) (ab / std::max (bb, 1.0e-30));
 }
 
 TEST (EffectsChain, AnOrderChangeFadesOutSwapsAndFadesBackIn)
 {
+    const int filterFirst = zorel::params::encodeEffectOrder ({ 0, 1, 2, 3, 4 });
+    const int eqFirst = zorel::params::encodeEffectOrder ({ 1, 0, 2, 3, 4 });
     for (const auto& [sampleRate, length] : { std::pair { 44100.0, 220 }, std::pair { 48000.0, 240 } })
     {
-        const auto gain = orderFadeGain (sampleRate, 1);
-        const auto at = [&gain] (int i) { return gain[(size_t) i]; };
-        for (int i : { 0, length / 2, length - 2, length, length + length / 2, 2 * length + 10, 1500 })
-            if (at (i) < 0.0f)
-                GTEST_SKIP() << "reference too quiet at " << i;
+        SCOPED_TRACE (sampleRate);
+        ProcessorRig changed (sampleRate), oldOrder (sampleRate), newOrder (sampleRate);
+        orderTestRig (changed, filterFirst);
+        orderTestRig (oldOrder, filterFirst);
+        orderTestRig (newOrder, eqFirst);
+        for (auto* rig : { &changed, &oldOrder, &newOrder })
+            rig->render ((int) (0.3 * sampleRate));
 
-        EXPECT_NEAR (at (length / 2), 0.5f, 0.02f) << sampleRate;
-        EXPECT_NEAR (at (length - 2), 1.0f / length, 0.02f) << sampleRate;
-        EXPECT_NEAR (at (length + length / 2), 0.5f, 0.02f) << sampleRate;
-        EXPECT_NEAR (at (2 * length + 10), 1.0f, 1.0e-4f) << sampleRate;
-        EXPECT_NEAR (at (1500), 1.0f, 1.0e-4f) << sampleRate;
+        changed.set ("fx_chain_order", (float) eqFirst);
+        const auto out = changed.render (4096);
+        const auto before = oldOrder.render (4096);
+        const auto after = newOrder.render (4096);
+
+        // The old order fades out exactly; the new one fades in from silence.
+        EXPECT_NEAR (gainAround (out, before, length / 2), 0.5f, 0.02f);
+        EXPECT_NEAR (gainAround (out, before, length - 10), 10.0f / length, 0.02f);
+        EXPECT_NEAR (gainAround (out, after, length + 10), 10.0f / length, 0.03f);
+        EXPECT_NEAR (gainAround (out, after, length + length / 2), 0.5f, 0.03f);
+
+        // Once faded back in, the new order plays, and it sounds unlike the old one.
+        float fromNew = 0.0f, fromOld = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 2 * length + 480; i < 4096; ++i)
+            {
+                fromNew = std::max (fromNew, std::abs (out.getSample (ch, i) - after.getSample (ch, i)));
+                fromOld = std::max (fromOld, std::abs (out.getSample (ch, i) - before.getSample (ch, i)));
+            }
+        const float level = peakOf (after, 2 * length, 4096 - 2 * length);
+        EXPECT_LT (fromNew, 0.01f * level);
+        EXPECT_GT (fromOld, 0.2f * level);
     }
 }
 
@@ -166,33 +197,91 @@ TEST (OutputStage, TheLimiterHoldsItsCeilingFromTheFirstLoudSample)
 
 TEST (OutputStage, MetersMoveOnlyWhileAnEditorListens)
 {
-    ProcessorRig rig (48000.0);
-    rig.loadSine (0, 440.0);
+    // A loud drone into a hard compressor, then 6 dB of gain into a limiter whose
+    // ceiling is 24 dB down: both have reductions to show. The reference plays the
+    // same without either, so its output is what the compressor is given.
+    ProcessorRig rig (48000.0), reference (48000.0);
+    for (auto* r : { &rig, &reference })
+    {
+        r->loadSine (0, 440.0);
+        r->set ("drone_mode", 1.0f);
+    }
+    rig.set ("fx_limiter_enabled", 1.0f);
+    rig.set ("fx_limiter_threshold", -24.0f);
+    rig.set ("fx_limiter_ratio", 20.0f);
+    rig.set ("fx_compressor_auto_gain", 0.0f);
+    rig.set ("output_gain", 1.995262f);
+    rig.set ("output_limiter_enabled", 1.0f);
+    rig.set ("output_limiter_ceiling", -24.0f);
+
     auto& meters = rig->getOutputMeters();
-    rig.render (12000, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127) } });
+    rig.render (12000);
+    reference.render (12000);
     for (auto& m : meters)
         EXPECT_EQ (m.load(), 0.0f);
 
     rig->setMetersEnabled (true);
     const auto out = rig.render (4800);
-    EXPECT_FLOAT_EQ (meters[0].exchange (0.0f), out.getMagnitude (0, 0, 4800));
-    EXPECT_FLOAT_EQ (meters[1].exchange (0.0f), out.getMagnitude (1, 0, 4800));
+    const auto given = reference.render (4800);
+    ASSERT_GT (peakOf (given, 0, 4800), 0.25f);
+    EXPECT_FLOAT_EQ (meters[0].exchange (0.0f), out.getMagnitude (0, 0, 4800)) << "output left";
+    EXPECT_FLOAT_EQ (meters[1].exchange (0.0f), out.getMagnitude (1, 0, 4800)) << "output right";
+    EXPECT_GT (meters[2].exchange (0.0f), 3.0f) << "limiter reduction, dB";
+    EXPECT_GT (meters[3].exchange (0.0f), 6.0f) << "compressor reduction, dB";
+    EXPECT_NEAR (meters[4].exchange (0.0f), given.getMagnitude (0, 0, 4800), 1.0e-4f) << "compressor input left";
+    EXPECT_NEAR (meters[5].exchange (0.0f), given.getMagnitude (1, 0, 4800), 1.0e-4f) << "compressor input right";
+
     rig->setMetersEnabled (false);
     rig.render (4800);
-    EXPECT_EQ (meters[0].load(), 0.0f);
+    for (auto& m : meters)
+        EXPECT_EQ (m.load(), 0.0f);
 }
 
+// With the effects that hold sound switched on: after a reset nothing of what
+// played before comes out, not even once a new note wakes the effects. The twin
+// played something else before its reset, and sounds the same after it.
 TEST (Preparation, EveryRatePreparesAndResetSilences)
 {
+    const std::pair<const char*, float> effects[] = {
+        { "fx_delay_enabled", 1.0f }, { "fx_delay_feedback", 0.8f }, { "fx_delay_mix", 0.5f },
+        { "fx_space_enabled", 1.0f }, { "fx_space_mix", 0.5f },
+        { "fx_ladder_enabled", 1.0f }, { "fx_ladder_cutoff", 800.0f }, { "fx_ladder_resonance", 0.9f },
+    };
     for (double sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
     {
-        ProcessorRig rig (sampleRate, 1024);
-        rig.loadSine (0, 440.0);
-        rig.render ((int) (0.2 * sampleRate), { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
-        rig->reset();
-        EXPECT_TRUE (rig->getEngine().voices.empty()) << sampleRate;
-        const auto after = rig.render (1024);
-        EXPECT_EQ (peakOf (after, 0, 1024), 0.0f) << sampleRate;
+        SCOPED_TRACE (sampleRate);
+        ProcessorRig rig (sampleRate, 1024), twin (sampleRate, 1024);
+        for (auto* r : { &rig, &twin })
+        {
+            r->loadSine (0, 440.0);
+            for (const auto& [id, value] : effects)
+                r->set (id, value);
+        }
+        const int second = (int) sampleRate;
+        const auto earlier = rig.render (second, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+        ASSERT_GT (peakOf (earlier, second / 2, second / 2), 0.05f);
+        twin.render (second, { { 0, juce::MidiMessage::noteOn (1, 48, (juce::uint8) 30) },
+                               { second / 20, juce::MidiMessage::allSoundOff (1) } });
+
+        for (auto* r : { &rig, &twin })
+        {
+            r->processor->reset();
+            EXPECT_TRUE (r->processor->getEngine().voices.empty());
+            r->processor->getEngine().setLayerRandomSeed (7);
+        }
+        const auto silence = rig.render (second / 2);
+        EXPECT_EQ (peakOf (silence, 0, second / 2), 0.0f);
+
+        twin.render (second / 2);
+        const std::vector<TimedMessage> note { { 0, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90) } };
+        const auto afterReset = rig.render (second, note);
+        const auto inTwin = twin.render (second, note);
+        float difference = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < second; ++i)
+                difference = std::max (difference, std::abs (afterReset.getSample (ch, i) - inTwin.getSample (ch, i)));
+        EXPECT_GT (peakOf (inTwin, 0, second), 0.05f);
+        EXPECT_LT (difference, 1.0e-5f);
     }
 }
 

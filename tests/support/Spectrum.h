@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,5 +24,45 @@ inline double dominantFrequency (const juce::AudioBuffer<float>& b, int start, d
         if (data[(size_t) i] > data[(size_t) peak])
             peak = i;
     return peak * rate / size;
+}
+} // namespace zorel::test
+
+namespace zorel::test
+{
+// The frequency of the strongest component between lowHz and highHz of a
+// Hann-windowed stretch of one channel, finely resolved: the stretch is
+// zero-padded eight times over and the peak placed between bins by a parabola
+// through the log magnitudes. On one steady tone it is good to a fraction of a cent.
+inline double finePeakFrequency (const juce::AudioBuffer<float>& b, int channel, int start, int count, double rate,
+                                 double lowHz = 20.0, double highHz = 20000.0)
+{
+    count = std::max (2, std::min (count, b.getNumSamples() - start));
+    int order = 0;
+    while ((1 << order) < 8 * count)
+        ++order;
+    const int size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> data (2 * (size_t) size, 0.0f);
+    for (int i = 0; i < count; ++i)
+        data[(size_t) i] = b.getSample (channel, start + i)
+                         * (float) (0.5 - 0.5 * std::cos (2.0 * M_PI * i / (count - 1)));
+    fft.performFrequencyOnlyForwardTransform (data.data());
+
+    const auto binOf = [&] (double hz) { return std::clamp ((int) (hz * size / rate), 1, size / 2 - 2); };
+    int peak = binOf (lowHz);
+    for (int i = peak + 1; i <= binOf (highHz); ++i)
+        if (data[(size_t) i] > data[(size_t) peak])
+            peak = i;
+    const auto logOf = [&] (int i) { return std::log (std::max (1.0e-30, (double) data[(size_t) i])); };
+    const double a = logOf (peak - 1), m = logOf (peak), c = logOf (peak + 1);
+    const double denominator = a - 2.0 * m + c;
+    const double offset = denominator < 0.0 ? 0.5 * (a - c) / denominator : 0.0;
+    return (peak + offset) * rate / size;
+}
+
+// How far `hz` lies from `reference`, in cents (a hundredth of a semitone).
+inline double centsBetween (double hz, double reference)
+{
+    return 1200.0 * std::log2 (hz / reference);
 }
 } // namespace zorel::test

@@ -9,7 +9,8 @@
 // A freshly built bundle carries its factory content: its first preset plays at
 // once, and a host project restores the sound it saved.
 using namespace zorel_render_test;
-using zorel::test::dominantFrequency;
+using zorel::test::centsBetween;
+using zorel::test::finePeakFrequency;
 
 namespace
 {
@@ -29,6 +30,8 @@ juce::AudioBuffer<float> readAudio (const juce::File& file)
 }
 
 const juce::StringArray noteAndLength { "--note", "60:100:0:1", "--seconds", "1", "--rate", "48000" };
+// One grain of half a second for the note.
+const juce::StringArray oneLongGrain { "--set", "scheduler_single=On", "--set-normalised", "material_1_fragment=0.666667" };
 } // namespace
 
 TEST (HostFactory, AFreshBundlePlaysItsStartupPresetForANote)
@@ -50,7 +53,8 @@ TEST (HostFactory, ARestoredProjectHasTheSavedValuesAndSound)
     ScratchFolder scratch;
     const auto state = scratch.path ("project.bin");
     // Seven semitones up on the first layer: a change the restore must carry.
-    const juce::StringArray change { "--set-normalised", "material_1_tune=" + juce::String ((7.0 + 24.0) / 48.0, 6) };
+    juce::StringArray change { "--set-normalised", "material_1_tune=" + juce::String ((7.0 + 24.0) / 48.0, 6) };
+    change.addArray (oneLongGrain);
 
     auto first = noteAndLength;
     first.addArray (change);
@@ -78,12 +82,16 @@ TEST (HostFactory, ARestoredProjectHasTheSavedValuesAndSound)
     }
 
     auto plain = noteAndLength;
+    plain.addArray (oneLongGrain);
     plain.addArray ({ "--out", scratch.path ("plain.wav") });
     ASSERT_EQ (runTool (plain).exitCode, 0);
 
-    const double savedHz = dominantFrequency (readAudio (scratch.file ("saved.wav")), 0, 48000.0, 15);
-    const double restoredHz = dominantFrequency (readAudio (scratch.file ("restored.wav")), 0, 48000.0, 15);
-    const double plainHz = dominantFrequency (readAudio (scratch.file ("plain.wav")), 0, 48000.0, 15);
-    EXPECT_NEAR (restoredHz, savedHz, 3.0);
-    EXPECT_NEAR (savedHz / plainHz, std::pow (2.0, 7.0 / 12.0), 0.03) << "the saved sound is the tuned one (a semitone is 6 %)";
+    // One long grain of the bell, whose lowest partial is its strongest and alone
+    // between 200 and 450 Hz both at the root and seven semitones up: a steady
+    // tone, unlike the cloud of short grains the preset plays.
+    const auto pitchOf = [&scratch] (const char* name)
+    { return finePeakFrequency (readAudio (scratch.file (name)), 0, 4800, 14400, 48000.0, 200.0, 450.0); };
+    const double savedHz = pitchOf ("saved.wav"), restoredHz = pitchOf ("restored.wav"), plainHz = pitchOf ("plain.wav");
+    EXPECT_NEAR (centsBetween (restoredHz, savedHz), 0.0, 0.5);
+    EXPECT_NEAR (centsBetween (savedHz, plainHz), 700.0, 3.0) << "the saved sound is the tuned one";
 }

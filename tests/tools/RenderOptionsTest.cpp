@@ -70,7 +70,9 @@ TEST (RenderOptions, KeepsRepeatedAssignmentsAndNotesInOrder)
 {
     const auto parsed = parseOptions (withPlugin ({ "--set", "fx_delay_mix=25%", "--set-normalised", "output_gain=0.5",
                                                     "--set", "name=a=b", "--set", "empty=",
-                                                    "--note", "60:100:0:1", "--note", "61:1:0.5:0.25:16" }));
+                                                    "--note", "60:100:0:1", "--note", "61:1:0.5:0.25:16",
+                                                    "--set-at", "0.25:fx_delay_enabled=On", "--set-normalised-at", "0:output_gain=1",
+                                                    "--seconds", "1" }));
     ASSERT_TRUE (parsed.error.isEmpty()) << parsed.error;
 
     const auto& sets = parsed.options.assignments;
@@ -82,6 +84,16 @@ TEST (RenderOptions, KeepsRepeatedAssignmentsAndNotesInOrder)
     EXPECT_TRUE (sets[1].normalised);
     EXPECT_EQ (sets[2].value, "a=b") << "only the first '=' separates id and value";
     EXPECT_EQ (sets[3].value, "");
+
+    const auto& timed = parsed.options.timedAssignments;
+    ASSERT_EQ (timed.size(), 2u);
+    EXPECT_EQ (timed[0].seconds, 0.25);
+    EXPECT_EQ (timed[0].assignment.id, "fx_delay_enabled");
+    EXPECT_EQ (timed[0].assignment.value, "On");
+    EXPECT_FALSE (timed[0].assignment.normalised);
+    EXPECT_EQ (timed[1].seconds, 0.0);
+    EXPECT_EQ (timed[1].assignment.id, "output_gain");
+    EXPECT_TRUE (timed[1].assignment.normalised);
 
     const auto& notes = parsed.options.notes;
     ASSERT_EQ (notes.size(), 2u);
@@ -117,6 +129,11 @@ TEST (RenderOptions, RejectsBadCommandLinesWithAReason)
         { withPlugin ({ "--set", "=3" }), "--set wants ID=VALUE" },
         { withPlugin ({ "--set-normalised", "x=2" }), "between 0 and 1" },
         { withPlugin ({ "--set-normalised", "x=half" }), "must be a number" },
+        { withPlugin ({ "--seconds", "1", "--set-at", "fx_delay_enabled=On" }), "--set-at wants SECONDS:ID=VALUE" },
+        { withPlugin ({ "--seconds", "1", "--set-at", "-1:fx_delay_enabled=On" }), "--set-at time must be between" },
+        { withPlugin ({ "--seconds", "1", "--set-at", "0.5:fx_delay_enabled" }), "--set-at wants ID=VALUE" },
+        { withPlugin ({ "--seconds", "1", "--set-normalised-at", "0.5:x=2" }), "between 0 and 1" },
+        { withPlugin ({ "--set-at", "0.5:fx_delay_enabled=On" }), "need --seconds" },
         { withPlugin ({ "--note", "60:100:0" }), "PITCH:VELOCITY:START:DURATION" },
         { withPlugin ({ "--note", "128:100:0:1" }), "note pitch" },
         { withPlugin ({ "--note", "60:0:0:1" }), "note velocity" },

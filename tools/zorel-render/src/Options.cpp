@@ -67,6 +67,15 @@ ParameterAssignment parseAssignment (const juce::String& flag, const juce::Strin
     return assignment;
 }
 
+TimedAssignment parseTimedAssignment (const juce::String& flag, const juce::String& text, bool normalised)
+{
+    if (! text.contains (":"))
+        throw UsageError { flag + " wants SECONDS:ID=VALUE, not '" + text + "'" };
+
+    return { parseNumber (text.upToFirstOccurrenceOf (":", false, false), flag + " time", 0.0, 1.0e6),
+             parseAssignment (flag, text.fromFirstOccurrenceOf (":", false, false), normalised) };
+}
+
 juce::File fileArgument (const juce::String& text)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (text);
@@ -85,6 +94,8 @@ const std::map<juce::String, Handler>& valueFlags()
         { "--save-state", [] (Options& o, const juce::String& v) { o.saveState = fileArgument (v); } },
         { "--set", [] (Options& o, const juce::String& v) { o.assignments.push_back (parseAssignment ("--set", v, false)); } },
         { "--set-normalised", [] (Options& o, const juce::String& v) { o.assignments.push_back (parseAssignment ("--set-normalised", v, true)); } },
+        { "--set-at", [] (Options& o, const juce::String& v) { o.timedAssignments.push_back (parseTimedAssignment ("--set-at", v, false)); } },
+        { "--set-normalised-at", [] (Options& o, const juce::String& v) { o.timedAssignments.push_back (parseTimedAssignment ("--set-normalised-at", v, true)); } },
         { "--note", [] (Options& o, const juce::String& v) { o.notes.push_back (parseNote (v)); } },
         { "--midi", [] (Options& o, const juce::String& v) { o.midiFile = fileArgument (v); } },
         { "--midi-track", [] (Options& o, const juce::String& v) { o.midiTrack = parseNumber (v, "--midi-track", 0, 65535); } },
@@ -114,6 +125,9 @@ void checkCombination (const Options& o)
 
     if (o.output != juce::File() && o.seconds <= 0.0)
         throw UsageError { "--out needs --seconds" };
+
+    if (! o.timedAssignments.empty() && o.seconds <= 0.0)
+        throw UsageError { "--set-at and --set-normalised-at need --seconds" };
 
     if (o.midiTrack >= 0 && o.midiFile == juce::File())
         throw UsageError { "--midi-track needs --midi" };
@@ -182,6 +196,10 @@ Parameters and state
   --set ID=TEXT              set a parameter from text the plug-in parses, e.g.
                              --set fx_ladder_mode=BP; ID is the plug-in's string id
   --set-normalised ID=X      set a parameter to a normalised value X in [0, 1]
+  --set-at T:ID=TEXT         during the render, set a parameter from text at the
+                             sample nearest T seconds, as notes are placed; the
+                             block is split there, so the change lands on it
+  --set-normalised-at T:ID=X the same with a normalised value X in [0, 1]
   --list-params              print every parameter the host sees as a JSON array on
                              stdout: {index, id, name, default, value, text,
                              automatable}; id is the numeric VST3 id, default and
@@ -216,7 +234,8 @@ Editor (needs an X display; under CI use xvfb-run -a)
   --help                     this text
 
 Each cycle creates the instances, then in this order: loads the state, applies
---set and --set-normalised in the given order, lists the parameters, renders,
+--set and --set-normalised in the given order, lists the parameters, renders
+(applying --set-at and --set-normalised-at on the way, in time order),
 takes the screenshot and saves the state. Only the last cycle prints the list;
 files are rewritten by every cycle.
 

@@ -16,6 +16,13 @@ struct ParameterAssignment
     bool normalised = false;
 };
 
+// A parameter change made while the render runs, at the sample nearest `seconds`.
+struct TimedAssignment
+{
+    double seconds = 0.0;
+    ParameterAssignment assignment;
+};
+
 struct Options
 {
     bool showHelp = false;
@@ -26,6 +33,7 @@ struct Options
 
     juce::File loadState, saveState;
     std::vector<ParameterAssignment> assignments;
+    std::vector<TimedAssignment> timedAssignments;
     bool listParameters = false;
 
     std::vector<NoteSpec> notes;

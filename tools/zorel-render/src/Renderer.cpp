@@ -2,6 +2,7 @@
 
 #include "TransportPlayHead.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zorel_render
@@ -42,8 +43,12 @@ struct PreparedInstances
 SignalStats render (const std::vector<juce::AudioPluginInstance*>& instances,
                     const RenderSettings& settings,
                     MidiSchedule& events,
-                    WavSink* firstInstanceOutput)
+                    WavSink* firstInstanceOutput,
+                    std::vector<TimedChange> changes)
 {
+    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+    size_t nextChange = 0;
+
     TransportPlayHead playHead (settings.sampleRate, settings.bpm);
     BlockSizes blockSizes (settings.maximumBlockSize, settings.varyingBlockSeed);
 
@@ -62,7 +67,12 @@ SignalStats render (const std::vector<juce::AudioPluginInstance*>& instances,
 
     for (juce::int64 position = 0; position < totalSamples;)
     {
-        const auto numSamples = (int) juce::jmin ((juce::int64) blockSizes.next(), totalSamples - position);
+        for (; nextChange < changes.size() && changes[nextChange].sample <= position; ++nextChange)
+            changes[nextChange].apply();
+
+        auto numSamples = (int) juce::jmin ((juce::int64) blockSizes.next(), totalSamples - position);
+        if (nextChange < changes.size())
+            numSamples = (int) juce::jmin ((juce::int64) numSamples, changes[nextChange].sample - position);
         events.fillBlock (position, numSamples, blockEvents);
         playHead.setSamplePosition (position);
 

@@ -7,6 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,10 +23,19 @@ struct RenderSettings
     bool offline = false;
 };
 
+// Something to do to the instances between two blocks, before `sample` is rendered.
+struct TimedChange
+{
+    juce::int64 sample = 0;
+    std::function<void()> apply;
+};
+
 // Prepares every instance, runs them block by block side by side with the same
 // events, and releases them again. The first instance's output goes to the sink.
+// A block that would run past a change ends there; changes are made in time order.
 SignalStats render (const std::vector<juce::AudioPluginInstance*>& instances,
                     const RenderSettings& settings,
                     MidiSchedule& events,
-                    WavSink* firstInstanceOutput);
+                    WavSink* firstInstanceOutput,
+                    std::vector<TimedChange> changes = {});
 } // namespace zorel_render

@@ -7,6 +7,7 @@
 #include "StateFiles.h"
 #include "ToolError.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace zorel_render
@@ -87,7 +88,16 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
         if (o.output != juce::File())
             sink.emplace (o.output, o.sampleRate, first.getTotalNumOutputChannels(), o.bitsPerSample);
 
-        stats = render (instances, renderSettings (o), schedule, sink.has_value() ? &*sink : nullptr);
+        std::vector<TimedChange> changes;
+        for (const auto& timed : o.timedAssignments)
+            changes.push_back ({ (juce::int64) std::llround (timed.seconds * o.sampleRate), [&instances, &first, &timed, lastCycle]
+                                 {
+                                     for (auto* instance : instances)
+                                         if (const auto done = applyAssignment (*instance, timed.assignment); lastCycle && instance == &first)
+                                             logLine ("at " + juce::String (timed.seconds) + " s: " + done);
+                                 } });
+
+        stats = render (instances, renderSettings (o), schedule, sink.has_value() ? &*sink : nullptr, std::move (changes));
 
         if (sink.has_value())
             sink->finish();
