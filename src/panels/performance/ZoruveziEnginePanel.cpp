@@ -83,7 +83,12 @@ ZoruveziEnginePanel::ZoruveziEnginePanel() : PanelFrame ("ZoruveziEnginePanel")
     addAndMakeVisible (magKnob);
     addAndMakeVisible (fragmentKnob);
 
+    unifiedButton.setCaptionLayout (1);
+    unifiedButton.setCaptionRole (0);
+    unifiedButton.setLedInset (unifiedLedSize);
     unifiedButton.setName ("Unified");
+    unifiedButton.setColour (juce::ToggleButton::textColourId,
+                             zorelui::color::textPrimary.withAlpha ((juce::uint8) 0xad));
     unifiedButton.setTooltip ("Fragment mode: off = Individual (each grain keeps its birth length); on = Unified "
                               "(live Fragment changes can retire playing grains with a fade)");
     addAndMakeVisible (unifiedButton);
@@ -105,8 +110,7 @@ juce::Point<float> ZoruveziEnginePanel::dialOf (const ZorelControlKnobBase& knob
 
 juce::Point<float> ZoruveziEnginePanel::unifiedLedCentre() const
 {
-    const juce::Point<float> led (unifiedLedSize + 1.0f, (float) (unifiedButton.getHeight() - 2) / 2.0f + 1.0f);
-    return inPanel (unifiedButton, led);
+    return inPanel (unifiedButton, unifiedButton.layoutFor (unifiedButton.getWidth(), unifiedButton.getHeight()).ledCentre);
 }
 
 void ZoruveziEnginePanel::resized()
@@ -139,8 +143,8 @@ void ZoruveziEnginePanel::resized()
     unifiedButton.setSize (uw, unifiedButtonHeight);
     const auto fragmentDial = dialOf (fragmentKnob);
     const auto fragmentCaption = fragmentKnob.labelArea().translated (fragmentKnob.getX(), fragmentKnob.getY());
-    unifiedButton.setTopLeftPosition (roundEven (fragmentDial.x - (unifiedLedSize + 1.0f)),
-                                      fragmentCaption.getBottom() - 1);
+    const auto led = unifiedButton.layoutFor (uw, unifiedButtonHeight).ledCentre;
+    unifiedButton.setTopLeftPosition (roundEven (fragmentDial.x - led.x), fragmentCaption.getBottom() - 1);
 }
 
 void ZoruveziEnginePanel::paint (juce::Graphics& g)

@@ -6,6 +6,7 @@
 #include "panels/performance/SchedulerControls.h"
 #include "panels/performance/ZoruveziDirectionControl.h"
 #include "panels/performance/ZoruveziEnvelopeControl.h"
+#include "ui/ZorelActivityLedButton.h"
 #include "ui/ZorelModulationKnob.h"
 
 namespace zorel
@@ -31,7 +32,7 @@ public:
     ZorelModulationKnob probeKnob { "Probe", ZorelModulationKnob::ValueMode::Centred };
     ZorelModulationKnob magKnob { "Mag", ZorelModulationKnob::ValueMode::Centred };
     ZorelModulationKnob fragmentKnob { "Fragment", ZorelModulationKnob::ValueMode::Centred };
-    juce::ToggleButton unifiedButton { "UNI" }; // PENDING-LED
+    ZorelActivityLedButton unifiedButton { "UNI" };
     ZoruveziEnvelopeControl envelope;
     ZorelModulationKnob pitchKnob { "Pitch", ZorelModulationKnob::ValueMode::Centred };
     ZoruveziDirectionControl directionControl;

@@ -29,6 +29,10 @@ TEST_F (ZoruveziPanelTest, BuildsItsChildrenWithTheirNamesAndSettings)
     EXPECT_EQ (panel.envelope.getName(), "Zoruvezi envelope");
     EXPECT_EQ (panel.directionControl.getName(), "Zoruvezi direction");
     EXPECT_EQ (panel.unifiedButton.getName(), "Unified");
+    EXPECT_EQ (panel.unifiedButton.getCaption(), "UNI");
+    EXPECT_EQ (panel.unifiedButton.getCaptionLayout(), 1);
+    EXPECT_EQ (panel.unifiedButton.getCaptionRole(), 0);
+    EXPECT_EQ (panel.unifiedButton.getLedInset(), 7.0f);
 
     // Children in their add order: scheduler, envelope, drift, Probe, Mag, Fragment, UNI, Pitch.
     const std::vector<juce::Component*> order { &panel.scheduler, &panel.envelope,   &panel.directionControl,
@@ -117,7 +121,9 @@ TEST_F (ZoruveziPanelTest, LayoutFollowsTheSchedulersWidthAndKeepsTheColumnsApar
         // The UNI LED hangs under the Fragment dial, its button's top one pixel above the caption's bottom.
         const auto& uni = panel.unifiedButton;
         EXPECT_EQ (uni.getHeight(), 13) << row;
-        EXPECT_NEAR ((float) uni.getX() + 8.0f, dial (panel.fragmentKnob).x, 0.5f) << row;
+        const auto led = panel.getLocalPoint (&uni, uni.layoutFor (uni.getWidth(), uni.getHeight()).ledCentre);
+        EXPECT_EQ (led, juce::Point<float> ((float) uni.getX() + 8.0f, (float) uni.getY() + 6.5f)) << row;
+        EXPECT_NEAR (led.x, dial (panel.fragmentKnob).x, 0.5f) << row;
         const auto caption = panel.fragmentKnob.labelArea().translated (panel.fragmentKnob.getX(), panel.fragmentKnob.getY());
         EXPECT_EQ (uni.getY(), caption.getBottom() - 1) << row;
     }
