@@ -261,6 +261,21 @@ TEST_F (EnvelopeTest, APictureAtThePanelsSizeShowsTheHandlesWhereTheValuesPutThe
             EXPECT_LT (beside.getAlpha(), 0x80) << v << (fadeIn ? " in" : " out");
         }
     }
+
+    // Metal frames: the bevel comes from the cache, drawn once for repeated paints.
+    EXPECT_EQ (envelope.frameCache.renderCount(), 0);
+    zorelui::visualEffects.metalFrames = true;
+    const auto framed = renderComponent (envelope, scale);
+    renderComponent (envelope, scale);
+    writeSnapshot (framed, "zoruvezi-envelope-metal");
+    EXPECT_EQ (envelope.frameCache.renderCount(), 1);
+    const auto g = geo();
+    // Along the plate's top edge the frame shows through.
+    const PixelProbe plain (renderComponent (envelope, scale), scale);
+    zorelui::visualEffects.metalFrames = false;
+    const PixelProbe bare (renderComponent (envelope, scale), scale);
+    const juce::Point<float> rim (g.c, 1.7f);
+    EXPECT_GT (channelDistance (plain.at (rim.x, rim.y), bare.at (rim.x, rim.y)), 8);
 }
 } // namespace
 } // namespace zorel::test
