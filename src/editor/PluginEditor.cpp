@@ -126,7 +126,7 @@ ZorelAudioProcessorEditor::~ZorelAudioProcessorEditor()
     wingTransitionActive = false;
 
     stopTimer (maintenanceTimer);
-    refreshAttachment = juce::VBlankAttachment();
+    refreshAttachment.reset();
     stopTimer (noticeTimer);
     stopTimer (wingTimer);
 
@@ -264,6 +264,18 @@ void ZorelAudioProcessorEditor::bindPerformanceControls()
     cloud.macroX.onDragStart = [this] { beginNamedAdjustment ("Adjust Macro X", false); };
     attach (cloud.macroY, "grain_cloud_y");
     cloud.macroY.onDragStart = [this] { beginNamedAdjustment ("Adjust Macro Y", false); };
+    cloud.onMacroMarkerClicked = [this] (GrainCloudPanel::MacroAxis axis)
+    {
+        auto index = static_cast<int> (axis);
+        if (index >= domain::kNumModulators)
+            index = 0;
+        const auto source = domain::toModulatorId (index);
+        if (! source.has_value() || ! processor.getModulationModel().configuration (*source).active)
+            return;
+        modulationSelection.select (*source);
+        if (controlPanel != nullptr)
+            controlPanel->modEnginePanel().setAssignmentView (0);
+    };
     attach (cloud.macro1, "macro_1");
     attach (cloud.macro2, "macro_2");
     attach (drift, "zoruvezi_drift");
@@ -275,11 +287,14 @@ void ZorelAudioProcessorEditor::bindPerformanceControls()
     attach (scheduler.modeCombo, "scheduler_mode");
     attach (scheduler.singleToggle, "scheduler_single");
     attach (scheduler.quantizeCombo, "scheduler_quantize");
-    attach (meter.gain, "output_gain");
+    attach (meter.gain(), "output_gain");
     meter.onGainEditStart = [this] { beginNamedAdjustment ("Adjust Output Gain", false); };
-    attach (meter.ceiling, "output_limiter_ceiling");
-    meter.onThresholdEditStart = [this] { beginNamedAdjustment ("Adjust Output Headroom", true); };
-    attach (meter.limiterSwitch, "output_limiter_enabled");
+    attach (meter.threshold(), "output_limiter_ceiling");
+    // A second call names a step that has already begun: flushing then would
+    // split it.
+    meter.onThresholdEditStart = [this, &meter]
+    { beginNamedAdjustment ("Adjust Output Headroom", ! meter.isNamingAgain()); };
+    attach (meter.stageSwitch(), "output_limiter_enabled");
     jassert (attachmentCount == static_cast<int> (parameterAttachments.size()));
 }
 
@@ -299,15 +314,6 @@ void ZorelAudioProcessorEditor::stopProcessorFeeds()
 {
     processor.getEngine().setEditorListening (false);
     processor.setMetersEnabled (false);
-}
-
-void ZorelAudioProcessorEditor::applyAnimationRefreshSetting (int hz)
-{
-    const auto rate = hz == 30 ? 30 : 60;
-    programSettings.playheadRefreshHz = rate;
-    if (performancePanel != nullptr)
-        performancePanel->setupPanel.menuRefreshHz = rate;
-    processor.getEngine().setGrainDisplayRate (rate);
 }
 
 //==============================================================================

@@ -10,14 +10,17 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "editor/ControlPanel.h"
+#include "editor/LiveDisplayFrames.h"
 #include "editor/ModulationTargetHighlight.h"
 #include "panels/performance/PerformancePanel.h"
+#include "domain/ModulationTargetValue.h"
 #include "processor/material/LayerEditingController.h"
 #include "processor/modulation/ModulationSelection.h"
 #include "processor/presets/ContentLibrary.h"
 #include "processor/presets/PresetManager.h"
 #include "processor/presets/ZorelSettings.h"
 #include "ui/StylizedMenu.h"
+#include "ui/ZorelJuceCompat.h"
 
 namespace zorel
 {
@@ -86,6 +89,16 @@ public:
     int numTargetBindings() const noexcept { return static_cast<int> (targetBindings.size()); }
     int numParameterAttachments() const noexcept;
 
+    // The frame callback: the refresh attachment calls it at every vertical blank
+    // with the blank's time stamp in seconds; it renders at most at the display rate.
+    void refreshLiveDisplay (double timestampSeconds);
+    // Sets the display rate (30, else 60) and attaches the frame callback once.
+    void applyAnimationRefreshSetting (int hz);
+    // Brings the six material slot views up to date.
+    void refreshMaterialPlaybackStateViews();
+    const compat::FrameClock* refreshClock() const noexcept { return refreshAttachment.get(); }
+    double nextRefreshTime() const noexcept { return framePacer.nextRefreshTime; }
+
 private:
     using Attachment = std::variant<std::monostate,
                                     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>,
@@ -104,14 +117,22 @@ private:
     void startProcessorFeeds();
     void stopProcessorFeeds();
 
+    // The steps of one display frame (LiveDisplayRefresh.cpp).
+    void refreshSchedulerAndOutputMeter();
+    void readModulatedValues();
+    void applyLiveValues (ModulationTargetBinding& binding);
+    void refreshHeldKeys();
+    void refreshSoloedWorkbenchLayer();
+    void refreshGrainActivity();
+    void refreshLayerLeds (double nowMs);
+    void refreshLayerLaunches();
+
     // Filled by the flows that own them.
     void tickEditorMaintenance() {}
     void tickPresetDirtyState() {}
     void showPendingPresetLoadWarning() {}
     bool runStartupCheck() { return true; }
     void advanceControlPanelTransition() {}
-    void applyAnimationRefreshSetting (int hz);
-    void refreshMaterialPlaybackStateViews() {}
     void updateHistoryControls() {}
 
     ZorelAudioProcessor& processor;
@@ -131,7 +152,10 @@ private:
     int attachmentCount = 0;
     std::unique_ptr<juce::FileChooser> activeFileChooser;
     ZorelSettings programSettings;
-    juce::VBlankAttachment refreshAttachment;
+    std::unique_ptr<compat::FrameClock> refreshAttachment;
+    livedisplay::FramePacer framePacer;
+    std::array<std::uint32_t, domain::numLayers> lastLaunchCounters {};
+    std::array<domain::ModulationTargetValue, domain::kNumModulationTargets> frameValues {};
     juce::Image frontPlateImage, underlayImage, overlayImage;
     // The tooltip window's look lives at least as long as the window.
     StylizedMenu::LookHolder tooltipLook;

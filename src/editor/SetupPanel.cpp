@@ -9,8 +9,10 @@ SetupPanel::SetupPanel() : PanelFrame ("SetupPanel")
     presetSelector.setItem ("INIT MATERIAL STUDY", false);
     presetSelector.setTooltip ("Choose or manage presets.");
     addAndMakeVisible (presetSelector);
-    addAndMakeVisible (undoButton);
-    addAndMakeVisible (redoButton);
+    // The history buttons draw nothing of their own yet, and their names do not
+    // fit their 24 units: they stay hidden rather than show a clipped text.
+    addChildComponent (undoButton);
+    addChildComponent (redoButton);
 }
 
 SetupPanel::~SetupPanel() = default;

@@ -250,6 +250,37 @@ TEST_F (EditorTest, ClosingWhileASliderIsHeldEndsItsHostGesture)
     EXPECT_EQ (gestures.counts ("zoruvezi_probe").ends, 1);
 }
 
+TEST_F (EditorTest, TheOutputMeterEditsItsParametersAsNamedStepsAndEndsItsGestureOnClose)
+{
+    auto editor = std::make_unique<ZorelAudioProcessorEditor> (processor);
+    auto& meter = editor->getPerformancePanel()->grainCloudPanel.outputMeter;
+    ASSERT_GT (meter.getHeight(), 40);
+    auto& undo = processor.getUndoManager();
+    undo.clearUndoHistory();
+    test::UndoProbe steps (undo);
+    test::GestureProbe gestures (processor);
+    const auto gainValue = [this] { return processor.getParameterTree().getRawParameterValue ("output_gain")->load(); };
+    const auto before = gainValue();
+
+    const juce::Point<float> handle ((static_cast<float> (meter.getWidth()) - 4.0f) / 2.0f + 2.0f,
+                                     meter.yOfPosition (meter.gainControlPosition()));
+    test::HeadlessMouse mouse (meter);
+    mouse.drag (handle, handle - juce::Point<float> (0.0f, 10.0f));
+    processor.getParameterTree().copyState();
+    EXPECT_GT (gainValue(), before);
+    ASSERT_GE (steps.steps(), 1);
+    EXPECT_EQ (steps.names()[0], "Adjust Output Gain");
+    EXPECT_EQ (gestures.counts ("output_gain").begins, 1);
+    EXPECT_EQ (gestures.counts ("output_gain").ends, 1);
+
+    // Held when the window closes: the host gesture still ends.
+    mouse.advance (1000);
+    mouse.press ({ handle.x, meter.yOfPosition (meter.gainControlPosition()) });
+    EXPECT_EQ (gestures.counts ("output_gain").begins, 2);
+    editor.reset();
+    EXPECT_EQ (gestures.counts ("output_gain").ends, 2);
+}
+
 // The plate covers the design frame at the editor's scale: a few points of the
 // picture show the plate's own pixels there.
 void expectThePlate (ZorelAudioProcessorEditor& editor, const juce::Image& picture)

@@ -53,6 +53,6 @@ TEST (HostCommandLine, HelpDocumentsEveryFlag)
     EXPECT_EQ (help.exitCode, 0);
     for (const auto* flag : { "--plugin", "--list-params", "--set", "--set-normalised", "--note", "--midi", "--seconds",
                               "--rate", "--block", "--varying-blocks", "--bpm", "--out", "--save-state", "--load-state",
-                              "--screenshot", "--editor-scale", "--instances", "--cycles" })
+                              "--screenshot", "--editor-scale", "--play-with-editor", "--instances", "--cycles" })
         EXPECT_TRUE (help.out.contains (flag)) << "--help does not document " << flag;
 }

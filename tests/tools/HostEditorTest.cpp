@@ -66,6 +66,42 @@ TEST (HostEditor, TheEditorOpensAtTheChosenScale)
     }
 }
 
+// Bright pixels down the output meter's left ladder (design x 879-885, the lower
+// half of its scale), where its lit dots are.
+int litMeterPixels (const juce::Image& image)
+{
+    int lit = 0;
+    for (int y = 560; y < 650; ++y)
+        for (int x = 879; x < 886; ++x)
+            lit += image.getPixelAt (x, y).getRed() > 70 ? 1 : 0;
+    return lit;
+}
+
+TEST (HostEditor, AChordPlayedWithTheEditorOpenLightsTheOutputMeter)
+{
+    if (! xvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+
+    ScratchFolder scratch;
+    const auto played = runTool ({ "--play-with-editor", "--seconds", "1.2", "--note", "60:100:0:1.2", "--note",
+                                   "64:100:0:1.2", "--note", "67:100:0:1.2", "--screenshot-wait", "50",
+                                   "--screenshot", scratch.path ("chord.png") },
+                                 true);
+    ASSERT_EQ (played.exitCode, 0) << played.err;
+    EXPECT_FALSE (played.reportedProblems()) << played.err;
+    const auto silent = runTool ({ "--play-with-editor", "--seconds", "0.5", "--screenshot-wait", "50",
+                                   "--screenshot", scratch.path ("silent.png") },
+                                 true);
+    ASSERT_EQ (silent.exitCode, 0) << silent.err;
+
+    const auto chord = juce::ImageFileFormat::loadFrom (scratch.file ("chord.png"));
+    const auto quiet = juce::ImageFileFormat::loadFrom (scratch.file ("silent.png"));
+    ASSERT_TRUE (chord.isValid() && quiet.isValid());
+    ASSERT_EQ (chord.getWidth(), 914);
+    EXPECT_GT (litMeterPixels (chord), 40) << "the start-up preset's chord lights the meter";
+    EXPECT_EQ (litMeterPixels (quiet), 0) << "nothing played, nothing lit";
+}
+
 TEST (HostEditor, ScreenshotWithoutADisplayFailsWithAMessage)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())

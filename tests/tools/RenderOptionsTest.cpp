@@ -124,6 +124,8 @@ TEST (RenderOptions, RejectsBadCommandLinesWithAReason)
         { withPlugin ({ "--bits", "20" }), "--bits must be 16, 24 or 32" },
         { withPlugin ({ "--screenshot", "/tmp/e.png", "--editor-scale", "50" }), "--editor-scale must be between" },
         { withPlugin ({ "--editor-scale", "100" }), "--editor-scale needs --screenshot" },
+        { withPlugin ({ "--play-with-editor", "--seconds", "1" }), "--play-with-editor needs --screenshot and --seconds" },
+        { withPlugin ({ "--play-with-editor", "--screenshot", "/tmp/e.png" }), "--play-with-editor needs" },
         { withPlugin ({ "--varying-blocks", "-1" }), "--varying-blocks must be between" },
         { withPlugin ({ "--set", "novalue" }), "--set wants ID=VALUE" },
         { withPlugin ({ "--set", "=3" }), "--set wants ID=VALUE" },

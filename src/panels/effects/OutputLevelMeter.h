@@ -1,37 +1,120 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <memory>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/ZorelActivityLedButton.h"
+
 namespace zorel
 {
-// The output's level meter with its gain, limiter ceiling and limiter switch.
-class OutputLevelMeter : public juce::Component
+// A narrow stereo peak meter that also edits one dynamics stage: the output
+// (gain, limiter ceiling, limiter switch) or the compressor (input gain,
+// threshold, compressor switch). It never touches parameters: its owner attaches
+// the three child controls, and every edit is a host gesture on one of them.
+// Message thread only.
+class OutputLevelMeter : public juce::Component, public juce::TooltipClient
 {
 public:
-    OutputLevelMeter() : juce::Component ("OutputLevelMeter")
+    enum class Role : int
     {
-        addChildComponent (gain);
-        addChildComponent (ceiling);
-        addChildComponent (limiterSwitch);
-        gain.onDragStart = [this]
-        {
-            if (onGainEditStart != nullptr)
-                onGainEditStart();
-        };
-        ceiling.onDragStart = [this]
-        {
-            if (onThresholdEditStart != nullptr)
-                onThresholdEditStart();
-        };
-    }
+        output = 0,
+        compressor = 1
+    };
 
+    explicit OutputLevelMeter (Role role = Role::output);
+    ~OutputLevelMeter() override;
+
+    // Called whenever a gain or threshold edit begins, so the owner can name the
+    // undo step. Each is called before the control's host gesture opens and once
+    // more after it (with isNamingAgain() set), since the gesture's attachment
+    // starts an unnamed transaction of its own; the threshold hook is called again
+    // in the same way after an edit or the menu switched the stage, whose button
+    // attachment does the same.
     std::function<void()> onGainEditStart;
     std::function<void()> onThresholdEditStart;
 
-    juce::Slider gain { "output_gain" };
-    juce::Slider ceiling { "output_limiter_ceiling" };
-    juce::ToggleButton limiterSwitch { "output_limiter_enabled" };
+    // Once per display frame: the peaks since the last call (linear) and the
+    // current gain reduction in dB.
+    void updateLevels (float peakLeft, float peakRight, float reductionDb);
+
+    void beginEdit();
+    void beginThresholdEdit();
+    // Ends the open host gesture, if any; owners call it before their attachments go.
+    void endOpenGestures();
+    bool isEditOpen() const noexcept { return gainGesture != nullptr || thresholdGesture != nullptr; }
+    // True while a hook is called again to give back the name of a step that has
+    // already begun: the owner must then not start anything new (no flush).
+    bool isNamingAgain() const noexcept { return namingAgain; }
+
+    void setThresholdControl (float position);
+    float thresholdMarkerY() const;
+    float gainControlPosition() const;
+
+    Role getRole() const noexcept { return role; }
+    juce::Slider& gain() noexcept { return gainControl; }
+    juce::Slider& threshold() noexcept { return thresholdControl; }
+    juce::ToggleButton& stageSwitch() noexcept { return enableToggle; }
+    bool stageSwitchState() const noexcept { return enableToggle.getToggleState(); }
+
+    // Display state, for the views and tests that read it.
+    float heldPeak (int channel) const noexcept { return peakHold[(size_t) channel]; }
+    bool isClipLit (int channel) const;
+    float displayedReductionDb() const noexcept { return gainReductionDb; }
+
+    // The scale: top F and span S of the role, the height H of the scale for a
+    // component height, and the mappings between decibels and positions.
+    float scaleTop() const noexcept { return role == Role::output ? 16.0f : 4.0f; }
+    float topSpanDb() const noexcept { return role == Role::output ? 6.0f : 24.0f; }
+    float scaleHeight() const noexcept;
+    float yOfPosition (float position) const noexcept;
+    int dotCount() const noexcept;
+    float positionOfGain (double value) const;
+    float positionOfThreshold (double db) const;
+    float positionOfPeak (float amplitude) const;
+    double dbAtPosition (float position) const;
+    double gainAtPosition (float position) const;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    juce::String getTooltip() override;
+
+private:
+    enum class Pick
+    {
+        gain,
+        threshold
+    };
+
+    Pick pick (juce::Point<float> point) const;
+    juce::Rectangle<float> gainHandle() const;
+    void setGainDb (double db);
+    void resetSelected();
+    void showResetMenu();
+    void callHook (const std::function<void()>& hook, bool again);
+
+    Role role;
+    juce::Slider gainControl;
+    juce::Slider thresholdControl;
+    ZorelActivityLedButton enableToggle { {} }; // the LED alone, no caption
+    std::unique_ptr<juce::Slider::ScopedDragNotification> gainGesture, thresholdGesture;
+    std::array<float, 2> peakHold {};
+    std::array<double, 2> clipHoldUntilMs {};
+    double lastUpdateMs = 0.0;
+    float dragStartY = 0.0f;
+    float dragStartPosition = 0.0f;
+    bool thresholdSelected = false;
+    float gainReductionDb = 0.0f;
+    bool namingAgain = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (OutputLevelMeter)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputLevelMeter)
 };
 } // namespace zorel

@@ -11,5 +11,12 @@ GrainCloudPanel::GrainCloudPanel() : PanelFrame ("GrainCloudPanel")
 
 GrainCloudPanel::~GrainCloudPanel() = default;
 
+void GrainCloudPanel::resized()
+{
+    // A narrow strip along the right edge, clear of the cloud view and of the
+    // plate's corner screw below it.
+    outputMeter.setBounds (juce::jmax (getWidth() - 30, 0), 6, juce::jmin (24, getWidth()), juce::jmax (getHeight() - 30, 0));
+}
+
 void GrainCloudPanel::bindMacroNames (ModulationModel&, ModulationSelection&) {}
 } // namespace zorel

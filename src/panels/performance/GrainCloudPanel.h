@@ -28,7 +28,7 @@ struct GrainFlash
     int direction = 1;
     double startMs = 0.0;
     float lifetimeMs = 0.0f;
-    std::uint32_t seed = 0;
+    float seed = 0.0f;
     bool alive = false;
 };
 
@@ -49,6 +49,8 @@ public:
     GrainCloudPanel();
     ~GrainCloudPanel() override;
 
+    void resized() override;
+
     // Keeps the four macro names in step with the model's sources 0 to 3.
     void bindMacroNames (ModulationModel& model, ModulationSelection& selection);
 
@@ -60,7 +62,7 @@ public:
     CloudTickSlider macroY { "Macro Y", true };
     juce::Slider macro1 { "macro_1" };
     juce::Slider macro2 { "macro_2" };
-    OutputLevelMeter outputMeter;
+    OutputLevelMeter outputMeter { OutputLevelMeter::Role::output };
 
     std::array<GrainFlash, flashCapacity> flashes {};
     int flashWriteIndex = 0;

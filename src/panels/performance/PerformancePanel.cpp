@@ -62,6 +62,7 @@ void PerformancePanel::sliderDragEnded (juce::Slider* slider)
 
 void PerformancePanel::endOpenGestures()
 {
+    grainCloudPanel.outputMeter.endOpenGestures();
     // The mouse-up releases the slider's drag notification, which ends the gesture.
     const auto held = heldSliders;
     for (auto* slider : held)

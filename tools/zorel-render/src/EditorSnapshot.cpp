@@ -120,7 +120,7 @@ private:
 } // namespace
 
 void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs,
-                           int editorScalePercent)
+                           int editorScalePercent, const std::function<void()>& whileOpen)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         throw ToolError ("--screenshot needs an X display (run under xvfb-run -a)");
@@ -137,6 +137,11 @@ void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File
     std::optional<juce::Image> image;
     {
         EditorWindow window (std::move (editor));
+        if (whileOpen)
+        {
+            pumpMessages (50);
+            whileOpen();
+        }
         pumpMessages (waitMs);
 
         if (auto* peer = window.getPeer())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace zorel_render
@@ -7,7 +9,8 @@ namespace zorel_render
 // Opens the instance's editor in a desktop window, lets it draw for waitMs,
 // writes what the screen shows of it as PNG and closes it again; the editor is
 // gone before this returns, so the instance may be deleted afterwards. A scale
-// percent other than 0 opens the editor with that scale setting.
+// percent other than 0 opens the editor with that scale setting. `whileOpen`, when
+// given, runs on the message thread once the window shows, before the wait.
 void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs,
-                           int editorScalePercent = 0);
+                           int editorScalePercent = 0, const std::function<void()>& whileOpen = {});
 } // namespace zorel_render

@@ -134,6 +134,9 @@ void checkCombination (const Options& o)
 
     if (o.editorScalePercent != 0 && o.screenshot == juce::File())
         throw UsageError { "--editor-scale needs --screenshot" };
+
+    if (o.playWithEditor && (o.screenshot == juce::File() || o.seconds <= 0.0))
+        throw UsageError { "--play-with-editor needs --screenshot and --seconds" };
 }
 } // namespace
 
@@ -158,6 +161,8 @@ ParseResult parseOptions (const juce::StringArray& arguments)
                 o.listParameters = true;
             else if (flag == "--offline")
                 o.offline = true;
+            else if (flag == "--play-with-editor")
+                o.playWithEditor = true;
             else if (auto handler = valueFlags().find (flag); handler != valueFlags().end())
             {
                 if (i + 1 >= arguments.size())
@@ -230,13 +235,19 @@ Editor (needs an X display; under CI use xvfb-run -a)
   --editor-scale PERCENT     open the editor at this scale setting, 75 to 200:
                              the plug-in reads a copy of its settings file
                              (ZOREL_SETTINGS_FILE) with this scale
+  --play-with-editor         open the editor first and render while it is open:
+                             the blocks run in real time on their own audio
+                             thread while the message loop runs, and the
+                             screenshot follows --screenshot-wait after the
+                             render (needs --screenshot and --seconds)
 
   --help                     this text
 
 Each cycle creates the instances, then in this order: loads the state, applies
 --set and --set-normalised in the given order, lists the parameters, renders
 (applying --set-at and --set-normalised-at on the way, in time order),
-takes the screenshot and saves the state. Only the last cycle prints the list;
+takes the screenshot and saves the state (with --play-with-editor the render
+happens while the editor is open). Only the last cycle prints the list;
 files are rewritten by every cycle.
 
 Exit status: 0 success, 1 bad command line, 2 failure (plug-in, parameter, file),

@@ -51,6 +51,8 @@ struct Options
 
     juce::File screenshot;
     int screenshotWaitMs = 500;
+    // Render in real time on an audio thread while the editor is open, then take the screenshot.
+    bool playWithEditor = false;
     // The editor's own scale setting, in percent; 0 leaves the settings as they are.
     int editorScalePercent = 0;
 };

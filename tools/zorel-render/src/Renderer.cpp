@@ -3,7 +3,10 @@
 #include "TransportPlayHead.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace zorel_render
 {
@@ -65,37 +68,58 @@ SignalStats render (const std::vector<juce::AudioPluginInstance*>& instances,
     SignalStats stats;
     events.rewind();
 
-    for (juce::int64 position = 0; position < totalSamples;)
+    const auto runBlocks = [&]
     {
-        for (; nextChange < changes.size() && changes[nextChange].sample <= position; ++nextChange)
-            changes[nextChange].apply();
-
-        auto numSamples = (int) juce::jmin ((juce::int64) blockSizes.next(), totalSamples - position);
-        if (nextChange < changes.size())
-            numSamples = (int) juce::jmin ((juce::int64) numSamples, changes[nextChange].sample - position);
-        events.fillBlock (position, numSamples, blockEvents);
-        playHead.setSamplePosition (position);
-
-        for (size_t i = 0; i < instances.size(); ++i)
+        const auto started = std::chrono::steady_clock::now();
+        for (juce::int64 position = 0; position < totalSamples;)
         {
-            auto& instance = *instances[i];
-            juce::AudioBuffer<float> block (buffers[i].getArrayOfWritePointers(), buffers[i].getNumChannels(), numSamples);
-            block.clear();
-            instanceEvents = blockEvents; // the plug-in may replace the events with its own output
+            for (; nextChange < changes.size() && changes[nextChange].sample <= position; ++nextChange)
+                changes[nextChange].apply();
 
-            instance.processBlock (block, instanceEvents);
+            auto numSamples = (int) juce::jmin ((juce::int64) blockSizes.next(), totalSamples - position);
+            if (nextChange < changes.size())
+                numSamples = (int) juce::jmin ((juce::int64) numSamples, changes[nextChange].sample - position);
+            events.fillBlock (position, numSamples, blockEvents);
+            playHead.setSamplePosition (position);
 
-            // Only the channels the plug-in writes count; extra ones exist for its inputs.
-            juce::AudioBuffer<float> output (block.getArrayOfWritePointers(), instance.getTotalNumOutputChannels(), numSamples);
-            stats.add (output, numSamples);
+            for (size_t i = 0; i < instances.size(); ++i)
+            {
+                auto& instance = *instances[i];
+                juce::AudioBuffer<float> block (buffers[i].getArrayOfWritePointers(), buffers[i].getNumChannels(), numSamples);
+                block.clear();
+                instanceEvents = blockEvents; // the plug-in may replace the events with its own output
 
-            if (i == 0 && firstInstanceOutput != nullptr)
-                firstInstanceOutput->write (output, numSamples);
+                instance.processBlock (block, instanceEvents);
+
+                // Only the channels the plug-in writes count; extra ones exist for its inputs.
+                juce::AudioBuffer<float> output (block.getArrayOfWritePointers(), instance.getTotalNumOutputChannels(), numSamples);
+                stats.add (output, numSamples);
+
+                if (i == 0 && firstInstanceOutput != nullptr)
+                    firstInstanceOutput->write (output, numSamples);
+            }
+
+            position += numSamples;
+            if (settings.realTimeWithMessageLoop)
+                std::this_thread::sleep_until (started + std::chrono::duration<double> ((double) position / settings.sampleRate));
         }
+    };
 
-        position += numSamples;
+    if (! settings.realTimeWithMessageLoop)
+    {
+        runBlocks();
+        return stats;
     }
 
+    std::atomic<bool> finished { false };
+    std::thread audio ([&]
+    {
+        runBlocks();
+        finished.store (true);
+    });
+    while (! finished.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    audio.join();
     return stats;
 }
 } // namespace zorel_render

@@ -21,6 +21,9 @@ struct RenderSettings
     std::optional<juce::int64> varyingBlockSeed;
     double bpm = 120.0;
     bool offline = false;
+    // Run the blocks on their own thread, paced to the sample rate, while this
+    // (the message) thread runs the message loop.
+    bool realTimeWithMessageLoop = false;
 };
 
 // Something to do to the instances between two blocks, before `sample` is rendered.

@@ -36,7 +36,7 @@ MidiSchedule buildSchedule (const Options& o)
 
 RenderSettings renderSettings (const Options& o)
 {
-    return { o.sampleRate, o.seconds, o.blockSize, o.varyingBlockSeed, o.bpm, o.offline };
+    return { o.sampleRate, o.seconds, o.blockSize, o.varyingBlockSeed, o.bpm, o.offline, o.playWithEditor };
 }
 
 juce::String describeRender (const Options& o, size_t numInstances)
@@ -81,7 +81,7 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
 
     SignalStats stats;
 
-    if (o.seconds > 0.0)
+    const auto renderAll = [&]
     {
         std::optional<WavSink> sink;
 
@@ -103,10 +103,20 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
             sink->finish();
 
         logLine (prefix + describeRender (o, instances.size()) + ": " + stats.summary());
-    }
+    };
 
-    if (o.screenshot != juce::File())
-        saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent);
+    if (o.playWithEditor)
+    {
+        saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent, renderAll);
+    }
+    else
+    {
+        if (o.seconds > 0.0)
+            renderAll();
+
+        if (o.screenshot != juce::File())
+            saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent);
+    }
 
     if (o.saveState != juce::File())
         saveState (first, o.saveState);

@@ -1,0 +1,242 @@
+// The editor's display frames: what the audio thread published for display,
+// taken through its lock-free channels and handed to the panels, repainting only
+// what changed.
+
+#include <cmath>
+
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+#include "ui/ModulationTargetBinding.h"
+#include "ui/UiEnvironment.h"
+
+namespace zorel
+{
+namespace
+{
+double nowMs()
+{
+    return zorelui::environment::nowSeconds() * 1000.0;
+}
+
+float takeMeter (std::atomic<float>& meter)
+{
+    return meter.exchange (0.0f);
+}
+} // namespace
+
+void ZorelAudioProcessorEditor::applyAnimationRefreshSetting (int hz)
+{
+    const auto rate = livedisplay::refreshRateFor (hz);
+    programSettings.playheadRefreshHz = rate;
+    if (performancePanel != nullptr)
+        performancePanel->setupPanel.menuRefreshHz = rate;
+    processor.getEngine().setGrainDisplayRate (rate);
+    framePacer.nextRefreshTime = 0.0;
+    if (refreshAttachment == nullptr)
+        refreshAttachment = std::make_unique<compat::FrameClock> (*this, [this] (double t) { refreshLiveDisplay (t); });
+}
+
+void ZorelAudioProcessorEditor::refreshLiveDisplay (double timestampSeconds)
+{
+    if (! framePacer.shouldRender (timestampSeconds, programSettings.playheadRefreshHz, isShowing()))
+        return;
+
+    refreshSchedulerAndOutputMeter();
+    readModulatedValues();
+
+    if (controlPanel != nullptr)
+        refreshHeldKeys();
+    for (auto& binding : targetBindings)
+        applyLiveValues (*binding);
+
+    // The random view draws these records once it exists; until then they are
+    // consumed so the ring never fills with a past no view will show.
+    processor.getEngine().drainModulatorHistory ([] (const auto&) {});
+
+    if (controlPanel != nullptr)
+    {
+        refreshSoloedWorkbenchLayer();
+        processor.getEngine().takeModulatorClockDisplay();
+        refreshGrainActivity();
+    }
+    if (performancePanel != nullptr)
+        refreshLayerLeds (nowMs());
+    refreshLayerLaunches();
+}
+
+void ZorelAudioProcessorEditor::refreshSchedulerAndOutputMeter()
+{
+    if (performancePanel == nullptr)
+        return;
+    auto& engine = processor.getEngine();
+    engine.takeSchedulerDisplay();
+    // The engine publishes no gate length: the arc shows its shortest visible pulse.
+    const auto arc = livedisplay::triggerArc (engine.getSchedulerDisplay());
+    auto& selector = performancePanel->selectorPanel;
+    if (livedisplay::differs (arc, selector.triggerArc))
+    {
+        selector.triggerArc = arc;
+        const auto area = livedisplay::triggerArcArea (selector.getWidth(), selector.getHeight(), selector.ringExtension);
+        if (! area.isEmpty())
+            selector.repaint (area);
+    }
+
+    auto& meters = processor.getOutputMeters();
+    const auto left = takeMeter (meters[0]);
+    const auto right = takeMeter (meters[1]);
+    const auto reduction = takeMeter (meters[2]);
+    performancePanel->grainCloudPanel.outputMeter.updateLevels (left, right, reduction);
+}
+
+void ZorelAudioProcessorEditor::readModulatedValues()
+{
+    const auto& engine = processor.getEngine();
+    for (int target = 0; target < static_cast<int> (frameValues.size()); ++target)
+    {
+        auto& value = frameValues[(size_t) target];
+        if (! engine.readModulatedValue (target, value))
+            value = domain::ModulationTargetValue {};
+    }
+}
+
+void ZorelAudioProcessorEditor::applyLiveValues (ModulationTargetBinding& binding)
+{
+    const auto target = static_cast<size_t> (binding.target());
+    if (target < frameValues.size() && frameValues[target].valid)
+        binding.lastValue = frameValues[target];
+    // A frame without a fresh value shows the last good one again.
+    binding.applyLiveValue (binding.lastValue);
+}
+
+void ZorelAudioProcessorEditor::refreshHeldKeys()
+{
+    const auto keys = processor.getEngine().readKeyState();
+    auto& shown = controlPanel->modEnginePanel().keyState;
+    // Written as a negated equality so that a NaN velocity counts as a change.
+    const bool same = keys.held == shown.held && keys.lastNote == shown.lastNote
+                      && keys.lastVelocity == shown.lastVelocity;
+    if (same)
+        return;
+    shown = keys;
+    controlPanel->modEnginePanel().repaint();
+}
+
+void ZorelAudioProcessorEditor::refreshSoloedWorkbenchLayer()
+{
+    const auto slot = processor.captureMaterialSlotState (controlPanel->workbenchLayer);
+    if (slot.isOccupied() && slot.playbackState == domain::MaterialPlaybackState::solo)
+        controlPanel->workbenchPanel().ornament.repaint();
+}
+
+void ZorelAudioProcessorEditor::refreshGrainActivity()
+{
+    auto& engine = processor.getEngine();
+    engine.takeGrainDisplay();
+    livedisplay::updateGrainTable (controlPanel->grainDisplayTable, engine.getGrainDisplay(),
+                                   zorelui::environment::nowSeconds());
+}
+
+void ZorelAudioProcessorEditor::refreshLayerLeds (double now)
+{
+    auto& selector = performancePanel->selectorPanel;
+    bool moved = false, soloed = false;
+    for (size_t layer = 0; layer < domain::numLayers; ++layer)
+    {
+        soloed = soloed || selector.playbackState[layer] == domain::MaterialPlaybackState::solo;
+        if (! (selector.ledLevel[layer] > 0.0f))
+            continue;
+        const auto level = livedisplay::ledLevel (now - selector.flashStartMs[layer], selector.flashDurationMs[layer]);
+        moved = moved || std::abs (level - selector.ledLevel[layer]) > 0.001f;
+        selector.ledLevel[layer] = level;
+    }
+    if (moved || soloed)
+        selector.repaint();
+
+    auto& cloud = performancePanel->grainCloudPanel;
+    bool anyAlive = false;
+    for (auto& flash : cloud.flashes)
+    {
+        if (! flash.alive)
+            continue;
+        anyAlive = true;
+        if (now - flash.startMs >= static_cast<double> (flash.lifetimeMs))
+            flash.alive = false;
+    }
+    if (anyAlive)
+        cloud.repaint();
+}
+
+void ZorelAudioProcessorEditor::refreshLayerLaunches()
+{
+    const auto& telemetry = processor.getEngine().getLaunchTelemetry();
+    std::array<bool, domain::numLayers> holdsMaterial {};
+    bool slotsRead = false;
+
+    for (size_t layer = 0; layer < domain::numLayers; ++layer)
+    {
+        const auto counter = telemetry.launchCount[layer].load (std::memory_order_acquire);
+        if (counter == 0 || counter == lastLaunchCounters[layer])
+            continue;
+        lastLaunchCounters[layer] = counter;
+        if (performancePanel == nullptr)
+            continue;
+
+        const auto launch = telemetry.read (static_cast<int> (layer));
+        auto& selector = performancePanel->selectorPanel;
+        selector.ledLevel[layer] = 1.0f;
+        selector.flashStartMs[layer] = nowMs();
+        selector.flashDurationMs[layer] = std::max (static_cast<double> (launch.lengthMs), 220.0);
+        selector.repaint();
+
+        if (! slotsRead)
+        {
+            for (size_t j = 0; j < domain::numLayers; ++j)
+                holdsMaterial[j] = processor.captureMaterialSlotState (static_cast<int> (j)).material != nullptr;
+            slotsRead = true;
+        }
+        const auto loaded = static_cast<int> (std::count (holdsMaterial.begin(), holdsMaterial.end(), true));
+        const auto before = static_cast<int> (std::count (holdsMaterial.begin(), holdsMaterial.begin() + (long) layer, true));
+
+        auto& cloud = performancePanel->grainCloudPanel;
+        const auto index = cloud.flashWriteIndex;
+        cloud.flashWriteIndex = (index + 1) % GrainCloudPanel::flashCapacity;
+        cloud.flashes[(size_t) index] = livedisplay::grainFlash (static_cast<int> (layer), launch, loaded, before,
+                                                                 cloud.flashWriteIndex, nowMs());
+        cloud.repaint();
+    }
+}
+
+void ZorelAudioProcessorEditor::refreshMaterialPlaybackStateViews()
+{
+    if (controlPanel != nullptr)
+    {
+        controlPanel->workbenchPanel().refreshLabel();
+        controlPanel->workbenchPanel().repaint();
+        controlPanel->repaint();
+    }
+    if (performancePanel == nullptr)
+        return;
+
+    const auto views = processor.materialViews();
+    std::array<int, domain::numLayers> states {};
+    std::array<bool, domain::numLayers> loaded {}, missing {};
+    for (size_t layer = 0; layer < domain::numLayers; ++layer)
+    {
+        states[layer] = views[layer].playbackState;
+        loaded[layer] = views[layer].material != nullptr;
+        missing[layer] = views[layer].unavailable;
+    }
+
+    auto& selector = performancePanel->selectorPanel;
+    const auto store = [&selector] (auto& kept, const auto& fresh)
+    {
+        if (kept == fresh)
+            return;
+        kept = fresh;
+        selector.repaint();
+    };
+    store (selector.playbackState, states);
+    store (selector.loaded, loaded);
+    store (selector.mediaMissing, missing);
+}
+} // namespace zorel

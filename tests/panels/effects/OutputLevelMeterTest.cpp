@@ -1,0 +1,414 @@
+// The level meter in both roles: its ballistics on the editor's clock, its scale,
+// which control a press picks, the edits it makes as host gestures with their
+// undo names, and the bands it paints.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "panels/effects/OutputLevelMeter.h"
+#include "processor/PluginProcessor.h"
+#include "support/ui/GuiTest.h"
+#include "support/ui/ManualClock.h"
+#include "support/ui/MenuRecorder.h"
+#include "support/ui/MouseDrivers.h"
+#include "support/ui/Probes.h"
+#include "support/ui/Snapshots.h"
+#include "ui/ZorelActivityLedButton.h"
+#include "ui/ZorelTheme.h"
+
+namespace zorel
+{
+namespace
+{
+using Role = OutputLevelMeter::Role;
+using Apvts = juce::AudioProcessorValueTreeState;
+
+float parameterValue (ZorelAudioProcessor& processor, const juce::String& id)
+{
+    return processor.getParameterTree().getRawParameterValue (id)->load();
+}
+
+void setParameter (ZorelAudioProcessor& processor, const juce::String& id, float plainValue)
+{
+    auto* p = processor.getParameterTree().getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+}
+
+// Records the order in which parameters change.
+struct ChangeOrder : Apvts::Listener
+{
+    ChangeOrder (Apvts& tree, std::initializer_list<const char*> ids) : parameters (tree)
+    {
+        for (const auto* id : ids)
+            parameters.addParameterListener (id, this), watched.add (id);
+    }
+    ~ChangeOrder() override
+    {
+        for (const auto& id : watched)
+            parameters.removeParameterListener (id, this);
+    }
+    void parameterChanged (const juce::String& id, float) override
+    {
+        if (changes.isEmpty() || changes[changes.size() - 1] != id)
+            changes.add (id);
+    }
+    Apvts& parameters;
+    juce::StringArray watched, changes;
+};
+
+// A meter attached to the processor's parameters as its owner attaches it, with
+// the owner's undo names.
+struct AttachedMeter
+{
+    AttachedMeter (ZorelAudioProcessor& p, Role role) : processor (p), meter (role)
+    {
+        const bool output = role == Role::output;
+        auto& tree = processor.getParameterTree();
+        gain = std::make_unique<Apvts::SliderAttachment> (tree, output ? "output_gain" : "fx_compressor_input", meter.gain());
+        threshold = std::make_unique<Apvts::SliderAttachment> (
+            tree, output ? "output_limiter_ceiling" : "fx_limiter_threshold", meter.threshold());
+        stage = std::make_unique<Apvts::ButtonAttachment> (
+            tree, output ? "output_limiter_enabled" : "fx_limiter_enabled", meter.stageSwitch());
+        auto& undo = processor.getUndoManager();
+        meter.onGainEditStart = [&undo, output]
+        { undo.beginNewTransaction (output ? "Adjust Output Gain" : "Adjust Compressor Input"); };
+        meter.onThresholdEditStart = [&undo, output]
+        { undo.beginNewTransaction (output ? "Adjust Output Headroom" : "Adjust Compressor Threshold"); };
+        meter.setSize (24, 68);
+    }
+    ~AttachedMeter()
+    {
+        meter.endOpenGestures();
+        gain.reset();
+        threshold.reset();
+        stage.reset();
+    }
+
+    ZorelAudioProcessor& processor;
+    OutputLevelMeter meter;
+    std::unique_ptr<Apvts::SliderAttachment> gain, threshold;
+    std::unique_ptr<Apvts::ButtonAttachment> stage;
+};
+
+class OutputLevelMeterTest : public test::GuiTest
+{
+protected:
+    // Writes pending parameter values into the tree, as the tree's timer would.
+    void flush() { processor.getParameterTree().copyState(); }
+
+    test::ManualClock clock;
+    ZorelAudioProcessor processor;
+};
+
+TEST_F (OutputLevelMeterTest, BallisticsFollowTheInjectedClock)
+{
+    OutputLevelMeter meter;
+    meter.stageSwitch().setToggleState (true, juce::dontSendNotification);
+
+    meter.updateLevels (0.5f, 0.5f, 0.0f);
+    EXPECT_FLOAT_EQ (meter.heldPeak (0), 0.5f);
+    clock.advance (1.0);
+    meter.updateLevels (0.0f, 0.0f, 0.0f);
+    EXPECT_NEAR (meter.heldPeak (0), 0.5 * std::pow (10.0, -0.9), 1e-6) << "18 dB down after a second";
+    EXPECT_NEAR (meter.heldPeak (1), 0.0629, 1e-4);
+
+    struct Gap
+    {
+        double seconds;
+        double expectedDecayDb;
+    } gaps[] = { { 5.0, 18.0 }, { -2.0, 0.0 }, { 0.5, 9.0 } };
+    for (const auto& gap : gaps)
+    {
+        meter.updateLevels (0.5f, 0.5f, 0.0f);
+        clock.advance (1.0 / 60.0); // leaves the hold at 0.5 (decay of one frame is smaller than the new peak)
+        meter.updateLevels (0.5f, 0.5f, 0.0f);
+        clock.advance (gap.seconds);
+        meter.updateLevels (0.0f, 0.0f, 0.0f);
+        EXPECT_NEAR (meter.heldPeak (0), 0.5 * std::pow (10.0, -gap.expectedDecayDb / 20.0), 1e-6) << gap.seconds;
+    }
+
+    OutputLevelMeter quiet;
+    quiet.updateLevels (0.00011f, 0.00011f, 0.0f);
+    clock.advance (0.1);
+    quiet.updateLevels (0.0f, std::nanf (""), 0.0f);
+    EXPECT_EQ (quiet.heldPeak (0), 0.0f) << "below 0.0001 it drops to nothing";
+    EXPECT_EQ (quiet.heldPeak (1), 0.0f);
+
+    OutputLevelMeter clip;
+    clip.updateLevels (0.999f, 1.0f, 0.0f);
+    EXPECT_FALSE (clip.isClipLit (0));
+    EXPECT_TRUE (clip.isClipLit (1));
+    clock.advance (0.999);
+    EXPECT_TRUE (clip.isClipLit (1));
+    clock.advance (0.002);
+    EXPECT_FALSE (clip.isClipLit (1)) << "the clip dot holds for 1000 ms";
+
+    OutputLevelMeter reduction;
+    reduction.stageSwitch().setToggleState (true, juce::dontSendNotification);
+    reduction.updateLevels (0.0f, 0.0f, 10.0f);
+    clock.advance (0.1);
+    reduction.updateLevels (0.0f, 0.0f, 0.0f);
+    EXPECT_NEAR (reduction.displayedReductionDb(), 6.4f, 1e-4f);
+    clock.advance (1.0);
+    reduction.updateLevels (0.0f, 0.0f, 0.0f);
+    EXPECT_EQ (reduction.displayedReductionDb(), 0.0f);
+    reduction.updateLevels (0.0f, 0.0f, 500.0f);
+    EXPECT_EQ (reduction.displayedReductionDb(), 120.0f);
+    reduction.stageSwitch().setToggleState (false, juce::dontSendNotification);
+    reduction.updateLevels (0.0f, 0.0f, 10.0f);
+    EXPECT_EQ (reduction.displayedReductionDb(), 0.0f) << "a switched-off stage shows no reduction";
+}
+
+TEST_F (OutputLevelMeterTest, ScaleAndGeometryOfBothRoles)
+{
+    OutputLevelMeter output (Role::output);
+    output.setSize (24, 200);
+    output.gain().setValue (1.0);
+    EXPECT_FLOAT_EQ (output.gainControlPosition(), 0.75f) << "unity gain sits on the 0 dB ticks";
+    output.gain().setValue (0.0);
+    EXPECT_FLOAT_EQ (output.gainControlPosition(), 0.0f);
+    EXPECT_EQ (output.dotCount(), 40);
+    EXPECT_FLOAT_EQ (output.positionOfThreshold (-100.0), 0.0f);
+    EXPECT_NEAR (output.gainAtPosition (1.0f), 1.995262, 1e-6);
+    EXPECT_EQ (output.gainAtPosition (0.0f), 0.0);
+    EXPECT_NEAR (output.dbAtPosition (0.5f), -20.0, 1e-9);
+
+    OutputLevelMeter compressor (Role::compressor);
+    compressor.setSize (24, 20);
+    EXPECT_FLOAT_EQ (compressor.scaleHeight(), 14.0f);
+    EXPECT_EQ (compressor.dotCount(), 4) << "five dots";
+    EXPECT_NEAR (compressor.dbAtPosition (1.0f), 24.0, 1e-9);
+    EXPECT_NEAR (compressor.dbAtPosition (-0.25f), -80.0, 1e-9) << "not limited in the compressor role";
+    EXPECT_FLOAT_EQ (compressor.positionOfPeak (0.0f), 0.0f);
+    compressor.setSize (24, 2000);
+    EXPECT_EQ (compressor.dotCount(), 40);
+}
+
+TEST_F (OutputLevelMeterTest, APressPicksTheGainOrTheThreshold)
+{
+    AttachedMeter rig (processor, Role::compressor);
+    auto& meter = rig.meter;
+    setParameter (processor, "fx_compressor_input", 0.0f);
+    setParameter (processor, "fx_limiter_threshold", -12.0f);
+    const auto thresholdY = meter.thresholdMarkerY(); // position 0.6
+    const auto gainY = meter.yOfPosition (meter.gainControlPosition()); // position 0.75
+    ASSERT_NEAR (thresholdY, 4.0f + 62.0f - 0.6f * 62.0f, 1e-3f);
+
+    struct Case
+    {
+        juce::Point<float> point;
+        const char* expected;
+    } cases[] = {
+        { { 12.0f, gainY }, "fx_compressor_input" },              // on the handle
+        { { 20.0f, thresholdY + 2.0f }, "fx_limiter_threshold" }, // right tab side, near the line
+        { { 20.0f, thresholdY + 7.0f }, "fx_compressor_input" },  // too far from the line
+        { { 5.0f, thresholdY - 1.0f }, "fx_limiter_threshold" },  // left, nearer the line than the handle
+        { { 5.0f, thresholdY - 5.0f }, "fx_compressor_input" },   // left, nearer the handle
+    };
+    for (const auto& c : cases)
+    {
+        // A press away from the handle moves the gain there; each case starts alike.
+        setParameter (processor, "fx_compressor_input", 0.0f);
+        test::GestureProbe gestures (processor);
+        test::HeadlessMouse mouse (meter);
+        mouse.advance (1000);
+        mouse.press (c.point);
+        EXPECT_EQ (gestures.counts (c.expected).begins, 1) << c.point.toString();
+        mouse.release();
+        EXPECT_EQ (gestures.counts (c.expected).ends, 1);
+    }
+}
+
+TEST_F (OutputLevelMeterTest, LoweringTheThresholdSwitchesTheStageOnAsOneNamedStep)
+{
+    AttachedMeter rig (processor, Role::compressor);
+    auto& meter = rig.meter;
+    setParameter (processor, "fx_limiter_enabled", 0.0f);
+    setParameter (processor, "fx_limiter_threshold", -12.0f);
+    flush();
+    processor.getUndoManager().clearUndoHistory();
+    test::UndoProbe undo (processor.getUndoManager());
+    const auto thresholdAt = [&] { return juce::Point<float> (20.0f, meter.thresholdMarkerY()); };
+
+    {   // Raising never switches.
+        test::HeadlessMouse mouse (meter);
+        mouse.drag (thresholdAt(), thresholdAt() - juce::Point<float> (0.0f, 5.0f));
+        EXPECT_EQ (parameterValue (processor, "fx_limiter_enabled"), 0.0f);
+        EXPECT_GT (parameterValue (processor, "fx_limiter_threshold"), -12.0f);
+    }
+    {   // A double click resets to 0 dB without switching.
+        test::HeadlessMouse mouse (meter);
+        mouse.advance (1000);
+        mouse.doubleClick (thresholdAt());
+        EXPECT_EQ (parameterValue (processor, "fx_limiter_threshold"), 0.0f);
+        EXPECT_EQ (parameterValue (processor, "fx_limiter_enabled"), 0.0f);
+    }
+    {   // Down by no more than 0.01 dB does not switch.
+        meter.beginThresholdEdit();
+        meter.setThresholdControl (meter.positionOfThreshold (-0.005));
+        meter.endOpenGestures();
+        EXPECT_EQ (parameterValue (processor, "fx_limiter_enabled"), 0.0f);
+    }
+    setParameter (processor, "fx_limiter_threshold", -6.0f);
+    flush();
+    processor.getUndoManager().clearUndoHistory();
+
+    ChangeOrder order (processor.getParameterTree(), { "fx_limiter_enabled", "fx_limiter_threshold" });
+    test::HeadlessMouse mouse (meter);
+    mouse.advance (1000);
+    mouse.drag (thresholdAt(), thresholdAt() + juce::Point<float> (0.0f, 6.0f));
+    flush();
+    EXPECT_EQ (order.changes, (juce::StringArray { "fx_limiter_enabled", "fx_limiter_threshold" }))
+        << "the switch goes on before the value moves";
+    EXPECT_EQ (parameterValue (processor, "fx_limiter_enabled"), 1.0f);
+    EXPECT_LT (parameterValue (processor, "fx_limiter_threshold"), -6.0f);
+    EXPECT_EQ (undo.steps(), 1) << undo.names().joinIntoString ("|");
+    EXPECT_EQ (undo.names()[0], "Adjust Compressor Threshold");
+
+    processor.getUndoManager().undo();
+    EXPECT_EQ (parameterValue (processor, "fx_limiter_enabled"), 0.0f);
+    EXPECT_FLOAT_EQ (parameterValue (processor, "fx_limiter_threshold"), -6.0f);
+}
+
+TEST_F (OutputLevelMeterTest, WheelKeysAndMenuEditTheSelectedControl)
+{
+    AttachedMeter rig (processor, Role::output);
+    auto& meter = rig.meter;
+    setParameter (processor, "output_gain", 1.0f);
+    setParameter (processor, "output_limiter_ceiling", -1.0f);
+    setParameter (processor, "output_limiter_enabled", 1.0f);
+    test::GestureProbe gestures (processor);
+
+    meter.beginEdit();
+    meter.endOpenGestures();
+    EXPECT_TRUE (meter.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_NEAR (20.0 * std::log10 (parameterValue (processor, "output_gain")), 0.3, 1e-3) << "output gain steps 0.3 dB";
+    EXPECT_TRUE (meter.keyPressed (juce::KeyPress (juce::KeyPress::homeKey)));
+    EXPECT_FLOAT_EQ (parameterValue (processor, "output_gain"), 1.0f);
+    EXPECT_FALSE (meter.keyPressed (juce::KeyPress ('a')));
+    test::HeadlessMouse wheel (meter);
+    wheel.wheel ({ 12.0f, meter.yOfPosition (meter.gainControlPosition()) }, 0.1f);
+    EXPECT_NEAR (20.0 * std::log10 (parameterValue (processor, "output_gain")), 0.3, 1e-3) << "the wheel steps 3 dB a unit";
+    wheel.wheel ({ 12.0f, 30.0f }, 0.1f, 0, true);
+    EXPECT_EQ (gestures.counts ("output_gain").begins, 4) << "an inertial wheel does nothing";
+    EXPECT_EQ (gestures.counts ("output_gain").ends, 4);
+
+    meter.beginThresholdEdit();
+    meter.endOpenGestures();
+    EXPECT_TRUE (meter.keyPressed (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_NEAR (parameterValue (processor, "output_limiter_ceiling"), -1.1f, 1e-4f) << "fine step";
+
+    test::MenuRecorder menus;
+    test::HeadlessMouse mouse (meter);
+    mouse.press ({ 12.0f, 40.0f }, test::rightButton);
+    mouse.release();
+    ASSERT_EQ (menus.count(), 1);
+    ASSERT_EQ (menus.items().size(), 3u);
+    EXPECT_EQ (menus.items()[0].text, "Reset output gain to 0 dB");
+    EXPECT_EQ (menus.items()[1].text, "Reset output ceiling to 0 dBFS");
+    EXPECT_EQ (menus.items()[2].text, "Output limiter");
+    EXPECT_TRUE (menus.items()[2].ticked);
+    menus.answer (3);
+    EXPECT_EQ (parameterValue (processor, "output_limiter_enabled"), 0.0f);
+    menus.answer (2);
+    EXPECT_EQ (parameterValue (processor, "output_limiter_ceiling"), 0.0f);
+}
+
+TEST_F (OutputLevelMeterTest, TheTopLedSwitchesTheOutputLimiter)
+{
+    AttachedMeter rig (processor, Role::output);
+    auto& meter = rig.meter;
+    setParameter (processor, "output_limiter_enabled", 1.0f);
+    auto* led = dynamic_cast<ZorelActivityLedButton*> (&meter.stageSwitch());
+    ASSERT_NE (led, nullptr);
+    EXPECT_TRUE (led->isVisible());
+    EXPECT_EQ (led->getBounds(), juce::Rectangle<int> (0, 0, 24, 14));
+    EXPECT_EQ (led->getName(), "Output limiter enable");
+    EXPECT_EQ (led->getTooltip(), "Enable final output peak protection, independently of the FX compressor.");
+
+    meter.updateLevels (0.0f, 0.0f, 8.0f);
+    ASSERT_EQ (meter.displayedReductionDb(), 8.0f);
+    test::GestureProbe gestures (processor);
+    test::HeadlessMouse mouse (*led);
+    mouse.click ({ 12.0f, 7.0f });
+    EXPECT_EQ (parameterValue (processor, "output_limiter_enabled"), 0.0f);
+    EXPECT_EQ (gestures.counts ("output_limiter_enabled").begins, 1);
+    EXPECT_EQ (meter.displayedReductionDb(), 0.0f) << "switched off, the bar goes at once";
+
+    OutputLevelMeter compressor (Role::compressor);
+    EXPECT_FALSE (compressor.stageSwitch().isVisible()) << "the compressor's switch only holds the state";
+    EXPECT_EQ (compressor.stageSwitch().getName(), "Compressor meter enable");
+}
+
+TEST_F (OutputLevelMeterTest, DestroyedMidDragTheHostGestureEnds)
+{
+    struct DragEnds : juce::Slider::Listener
+    {
+        void sliderValueChanged (juce::Slider*) override {}
+        void sliderDragStarted (juce::Slider*) override { ++started; }
+        void sliderDragEnded (juce::Slider*) override { ++ended; }
+        int started = 0, ended = 0;
+    } drags;
+    auto meter = std::make_unique<OutputLevelMeter> (Role::compressor);
+    meter->setSize (24, 68);
+    meter->gain().addListener (&drags);
+    test::HeadlessMouse mouse (*meter);
+    mouse.press ({ 12.0f, meter->yOfPosition (meter->gainControlPosition()) });
+    EXPECT_EQ (drags.started, 1);
+    meter.reset();
+    EXPECT_EQ (drags.ended, 1);
+}
+
+TEST_F (OutputLevelMeterTest, PaintsTheBandsAtTheHeightsTheScaleGives)
+{
+    OutputLevelMeter meter (Role::output);
+    meter.setSize (24, 200);
+    meter.updateLevels (0.25f, 1.0f, 0.0f);
+    constexpr float scale = 4.0f;
+    const auto image = test::renderComponent (meter, scale);
+    test::writeSnapshot (image, "output-level-meter-bands");
+    const test::PixelProbe probe (image, scale);
+
+    const auto columnWidth = (20.0f - 1.0f) / 2.0f;
+    const auto left = 2.0f + columnWidth / 2.0f, right = left + columnWidth + 1.0f;
+    const auto background = zorelui::color::panelBottom.withAlpha (1.0f);
+    const auto litAs = [&] (juce::Colour colour, float p, float fill)
+    {
+        const auto alpha = std::round (255.0f * (0.34f + 0.54f * juce::jlimit (0.0f, 1.0f, 1.0f - p / fill))) / 255.0f;
+        return background.interpolatedWith (colour, alpha);
+    };
+    const auto rightFill = meter.positionOfPeak (1.0f), leftFill = meter.positionOfPeak (0.25f);
+    ASSERT_FLOAT_EQ (rightFill, 0.75f);
+
+    struct Dot
+    {
+        float x;
+        int index;
+        juce::Colour colour;
+        float fill;
+    } lit[] = {
+        { right, 30, zorelui::color::meterRed, rightFill },     // 0 dB
+        { right, 28, zorelui::color::meterOrange, rightFill },  // -4 dB
+        { right, 27, zorelui::color::meterOrange, rightFill },  // -6 dB
+        { right, 25, zorelui::color::meterYellow, rightFill },  // -10 dB
+        { right, 24, zorelui::color::meterYellow, rightFill },  // -12 dB
+        { right, 23, zorelui::instanceAccent (&meter, zorelui::color::accentHighlight), rightFill },
+        { left, 23, zorelui::instanceAccent (&meter, zorelui::color::accentHighlight), leftFill },
+        { left, 10, zorelui::instanceAccent (&meter, zorelui::color::accentHighlight), leftFill },
+    };
+    for (const auto& dot : lit)
+    {
+        const auto p = static_cast<float> (dot.index) / 40.0f;
+        const auto expected = litAs (dot.colour, p, dot.fill);
+        EXPECT_TRUE (probe.near (dot.x, meter.yOfPosition (p), expected, 24))
+            << dot.x << " dot " << dot.index << ": " << probe.at (dot.x, meter.yOfPosition (p)).toString() << " vs "
+            << expected.toString();
+    }
+    // Above the fill the dots are small and dim: the left ladder stops below -12 dB.
+    for (const auto& [x, index] : { std::pair { left, 24 }, std::pair { left, 31 }, std::pair { right, 31 } })
+        EXPECT_LT (test::channelDistance (probe.at (x, meter.yOfPosition (index / 40.0f)), background), 40)
+            << x << " dot " << index;
+}
+} // namespace
+} // namespace zorel
