@@ -9,7 +9,6 @@
 #include "processor/ProcessorRig.h"
 #include "processor/modulation/ModulationModel.h"
 #include "processor/modulation/ModulationTargetList.h"
-#include "ui/ModulationTargetBinding.h"
 #include "support/ui/DesktopWindow.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
@@ -169,36 +168,34 @@ TEST_F (ZoruveziInEditor, OffsetKnobsAtZeroPointToTwelveOClockAndPicturesShowThe
     writeSnapshot (column, "zoruvezi-panel@3x");
     EXPECT_GT (panel.getHeight(), 120);
 }
-// While notes play, the live value the engine publishes for target 12 follows
-// macro X, and a binding on a Probe knob shows it (the editor's per-frame
-// refresh hands published values to its bindings the same way).
+// While notes play, the editor's display refresh hands the live value of
+// target 12 to the Probe knob, and it follows macro X.
 TEST_F (GuiTest, WhileNotesPlayTheLiveValueOfTheProbeOffsetMovesWithTheMacro)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
     ProcessorRig rig;
     rig.loadSine (0, 220.0);
     auto editor = std::make_unique<ZorelAudioProcessorEditor> (*rig);
+    const DesktopWindow window (*editor);
+    auto& probe = editor->getPerformancePanel()->zoruveziPanel.probeKnob;
     auto& model = rig->getModulationModel();
     const auto target = static_cast<ModulationTarget> (12);
     const ModulationAssignment route { domain::ModulatorId::macroX, target };
     model.add (route);
     model.setRange (route, { 0.0f, 0.5f * describeTarget (target).displayScale });
-
-    ZorelModulationKnob probe ("Probe", ZorelModulationKnob::ValueMode::Centred);
-    const juce::AudioProcessorValueTreeState::SliderAttachment attachment (rig->getParameterTree(), "zoruvezi_probe",
-                                                                           probe.primarySlider);
-    ModulationTargetBinding binding (rig->getParameterTree(), model, editor->selection(), probe, target);
-    binding.refresh();
+    // The route reaches the binding through the model's change notices.
+    pump (60);
 
     rig.render (512, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+    // Later than any time stamp the window's own frame clock has given.
+    double frameTime = 1.0e7;
     std::vector<float> live;
     for (const float macro : { 0.0f, 0.5f, 1.0f })
     {
         rig.set ("grain_cloud_x", macro);
         rig.render (4096);
-        domain::ModulationTargetValue v;
-        ASSERT_TRUE (rig->getEngine().readModulatedValue (12, v));
-        binding.lastValue = v;
-        binding.applyLiveValue (v);
+        editor->refreshLiveDisplay (frameTime += 0.5);
         ASSERT_TRUE (probe.liveValue.has_value()) << macro;
         live.push_back (*probe.liveValue);
     }
