@@ -239,6 +239,8 @@ void ZorelAudioProcessorEditor::bindPerformanceControls()
 {
     auto& selector = performancePanel->selectorPanel;
     auto& zoruvezi = performancePanel->zoruveziPanel;
+    auto& scheduler = zoruvezi.scheduler;
+    auto& drift = zoruvezi.directionControl.directionSlider;
     auto& cloud = performancePanel->grainCloudPanel;
     auto& meter = cloud.outputMeter;
 
@@ -249,13 +251,13 @@ void ZorelAudioProcessorEditor::bindPerformanceControls()
 
     attach (selector.randomnessSlider, "material_randomness");
     attach (selector.droneButton, "drone_mode");
-    attach (zoruvezi.probe, "zoruvezi_probe");
-    attach (zoruvezi.fragment, "zoruvezi_fragment");
-    attach (zoruvezi.unifiedFragment, "fragment_unified");
-    attach (zoruvezi.magnify, "zoruvezi_magnify");
-    attach (zoruvezi.density, "zoruvezi_density");
-    attach (zoruvezi.character, "scheduler_character");
-    attach (zoruvezi.pitch, "zoruvezi_pitch");
+    attach (zoruvezi.probeKnob.primarySlider, "zoruvezi_probe");
+    attach (zoruvezi.fragmentKnob.primarySlider, "zoruvezi_fragment");
+    attach (zoruvezi.unifiedButton, "fragment_unified");
+    attach (zoruvezi.magKnob.primarySlider, "zoruvezi_magnify");
+    attach (scheduler.densityKnob.primarySlider, "zoruvezi_density");
+    attach (scheduler.characterKnob.primarySlider, "scheduler_character");
+    attach (zoruvezi.pitchKnob.primarySlider, "zoruvezi_pitch");
     attach (cloud.width, "zoruvezi_width");
     attach (cloud.pan, "zoruvezi_pan");
     attach (cloud.macroX, "grain_cloud_x");
@@ -276,15 +278,15 @@ void ZorelAudioProcessorEditor::bindPerformanceControls()
     };
     attach (cloud.macro1, "macro_1");
     attach (cloud.macro2, "macro_2");
-    attach (zoruvezi.direction, "zoruvezi_drift");
-    zoruvezi.direction.onDragStart = [this] { beginNamedAdjustment ("Adjust Direction", false); };
-    attach (zoruvezi.fadeIn, "zoruvezi_fade_in");
-    attach (zoruvezi.fadeOut, "zoruvezi_fade_out");
-    attach (zoruvezi.windowShape, "zoruvezi_shape");
-    attach (zoruvezi.syncSwitch, "spawn_sync_mode");
-    attach (zoruvezi.schedulerMode, "scheduler_mode");
-    attach (zoruvezi.singleGrain, "scheduler_single");
-    attach (zoruvezi.quantize, "scheduler_quantize");
+    attach (drift, "zoruvezi_drift");
+    drift.onDragStart = [this] { beginNamedAdjustment ("Adjust Direction", false); };
+    attach (zoruvezi.envelope.fadeInSlider, "zoruvezi_fade_in");
+    attach (zoruvezi.envelope.fadeOutSlider, "zoruvezi_fade_out");
+    attach (zoruvezi.envelope.shapeCombo, "zoruvezi_shape");
+    attach (scheduler.syncToggle, "spawn_sync_mode");
+    attach (scheduler.modeCombo, "scheduler_mode");
+    attach (scheduler.singleToggle, "scheduler_single");
+    attach (scheduler.quantizeCombo, "scheduler_quantize");
     attach (meter.gain(), "output_gain");
     meter.onGainEditStart = [this] { beginNamedAdjustment ("Adjust Output Gain", false); };
     attach (meter.threshold(), "output_limiter_ceiling");

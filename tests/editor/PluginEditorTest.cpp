@@ -239,11 +239,7 @@ TEST_F (EditorTest, ClosingWhileASliderIsHeldEndsItsHostGesture)
 {
     test::GestureProbe gestures (processor);
     auto editor = std::make_unique<ZorelAudioProcessorEditor> (processor);
-    auto* probe = dynamic_cast<juce::Slider*> (
-        editor->getPerformancePanel()->zoruveziPanel.findChildWithID ("zoruvezi_probe"));
-    if (probe == nullptr)
-        probe = &editor->getPerformancePanel()->zoruveziPanel.probe;
-    ASSERT_EQ (probe->getName(), "zoruvezi_probe");
+    auto* probe = &editor->getPerformancePanel()->zoruveziPanel.probeKnob.primarySlider;
 
     test::HeadlessMouse mouse (*probe);
     mouse.press ({ 5.0f, 5.0f });

@@ -58,8 +58,8 @@ public:
 
     juce::Slider width { "zoruvezi_width" };
     juce::Slider pan { "zoruvezi_pan" };
-    CloudTickSlider macroX { "Macro X" };
-    CloudTickSlider macroY { "Macro Y" };
+    CloudTickSlider macroX { "Macro X", false };
+    CloudTickSlider macroY { "Macro Y", true };
     juce::Slider macro1 { "macro_1" };
     juce::Slider macro2 { "macro_2" };
     OutputLevelMeter outputMeter { OutputLevelMeter::Role::output };

@@ -35,9 +35,19 @@ void PerformancePanel::resized()
     grainCloudPanel.setBounds (area);
 }
 
-ModulationControlView* PerformancePanel::modulationViewFor (int)
+ModulationControlView* PerformancePanel::modulationViewFor (int target)
 {
-    return nullptr;
+    auto& engine = zoruveziPanel;
+    switch (target)
+    {
+        case 12: return &engine.probeKnob;
+        case 13: return &engine.magKnob;
+        case 14: return &engine.fragmentKnob;
+        case 15: return &engine.pitchKnob;
+        case 68: return &engine.scheduler.densityKnob;
+        case 69: return &engine.scheduler.characterKnob;
+        default: return nullptr;
+    }
 }
 
 void PerformancePanel::sliderDragStarted (juce::Slider* slider)
@@ -66,5 +76,7 @@ void PerformancePanel::endOpenGestures()
         slider->mouseUp (up);
     }
     heldSliders.clear();
+    // The envelope's fades are carried by sliders outside the component tree.
+    zoruveziPanel.envelope.endGesture();
 }
 } // namespace zorel
