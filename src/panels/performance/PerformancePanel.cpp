@@ -2,11 +2,17 @@
 
 namespace zorel
 {
+namespace
+{
+constexpr int selectorTarget = 67; // "Conduit / Selection"
+} // namespace
+
 PerformancePanel::PerformancePanel() : PanelFrame ("PerformancePanel")
 {
     addAndMakeVisible (setupPanel);
     addAndMakeVisible (headerPanel);
     addAndMakeVisible (selectorPanel);
+    selectorPanel.extraHeight = 15;
     addAndMakeVisible (zoruveziPanel);
     addAndMakeVisible (grainCloudPanel);
     listenToSliders (*this);
@@ -30,13 +36,16 @@ void PerformancePanel::resized()
     setupPanel.setBounds (area.removeFromTop (26));
     area.removeFromTop (2);
     headerPanel.setBounds (area.removeFromTop (69));
-    selectorPanel.setBounds (area.removeFromTop (area.getHeight() / 4));
+    area.removeFromTop (5);
+    selectorPanel.setBounds (area.removeFromTop (219));
     zoruveziPanel.setBounds (area.removeFromTop (area.getHeight() / 2));
     grainCloudPanel.setBounds (area);
 }
 
-ModulationControlView* PerformancePanel::modulationViewFor (int)
+ModulationControlView* PerformancePanel::modulationViewFor (int target)
 {
+    if (target == selectorTarget)
+        return &selectorPanel.materialSelector;
     return nullptr;
 }
 
