@@ -407,7 +407,7 @@ int main (int argc, char** argv)
             std::printf ("        (rendered silence: the workload did not play)\n");
         if (name == "d-base")
             base = r;
-        if (name == "d-fx")
+        if (name == "d-fx" && ! base.cpuSeconds.empty()) // d-base ran first
         {
             Result fx = r;
             fx.grains = 0.0;

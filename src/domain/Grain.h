@@ -36,13 +36,47 @@ struct Grain
 {
     static constexpr double infinity = std::numeric_limits<double>::infinity();
 
+    // What rendering a sample reads or writes comes first, apart from the
+    // evolution states and the launch record behind it.
+    double position = 0.0; // fractional source sample being read
+    double age = 0.0;
+    double speed = 1.0;    // source samples per output sample; the direction is separate
+    double boundsStart = 0.0;
+    double boundsLength = 0.0;
+    double length = 0.0;   // age at which the grain ends
+    double plannedLength = 0.0;
+    double releaseStart = infinity;
+    double releaseRate = 0.0;
+    double fadeIn = 0.0;
+    double fadeOut = 0.0;
+    float windowPosition = 0.0f;
+    float releaseLevel = -1.0f; // below 0 while not releasing
+    float leftAmplitude = 0.0f;
+    float rightAmplitude = 0.0f;
+    // Falls to 0 over a few milliseconds once the layer stops being playable; the
+    // grain then runs on silent to its length.
+    float layerLevel = 1.0f;
+    float layerLevelFall = 0.0f; // per sample
+    int direction = 1;     // +1 forward, -1 backward
+    int playStyle = 0;     // 0 one-shot, 1 loop with crossfade, 2 loop with edge fades
+    int windowShape = 3;
+    int layer = -1;
+    std::uint16_t evolutionSlots = 0; // bit s: slot s evolves this grain
+    bool pitchEvolves = false;
+    bool shortLoop = false;
+    bool active = false;
+    MaterialAsset::Ptr asset;
+
     std::uint64_t id = 0; // >= 1 once launched
     std::uint64_t voiceHandle = 0;
     int channel = 0;      // 0 for the drone voice
+    double baseSpeed = 1.0;
+    double sectionTime = 0.0;
+    float gain = 0.0f;
+    float velocity = 0.0f;
+    float leftFactor = 1.0f;
+    float rightFactor = 1.0f;
 
-    std::array<GrainEvolutionSlotState, kNumModulators> evolutionStates {};
-    std::uint16_t evolutionSlots = 0; // bit s: slot s evolves this grain
-    bool pitchEvolves = false;
     std::int64_t wraps = 0;
     std::int64_t wrapsAtLastEvaluation = 0;
     std::array<float, kNumEvolutionLanes> evolutionBases {};
@@ -69,37 +103,6 @@ struct Grain
     int gainSteps = 0;
     int panSteps = 0;
 
-    MaterialAsset::Ptr asset;
-    int layer = -1;
-    double boundsStart = 0.0;
-    double boundsLength = 0.0;
-    double position = 0.0; // fractional source sample being read
-    double speed = 1.0;    // source samples per output sample; the direction is separate
-    double baseSpeed = 1.0;
-    int direction = 1;     // +1 forward, -1 backward
-    int playStyle = 0;     // 0 one-shot, 1 loop with crossfade, 2 loop with edge fades
-    double length = 0.0;   // age at which the grain ends
-    double plannedLength = 0.0;
-    double sectionTime = 0.0;
-    double releaseStart = infinity;
-    double releaseRate = 0.0;
-    float releaseLevel = -1.0f; // below 0 while not releasing
-    // Falls to 0 over a few milliseconds once the layer stops being playable; the
-    // grain then runs on silent to its length.
-    float layerLevel = 1.0f;
-    float layerLevelFall = 0.0f; // per sample
-    double age = 0.0;
-    float gain = 0.0f;
-    float velocity = 0.0f;
-    float leftAmplitude = 0.0f;
-    float rightAmplitude = 0.0f;
-    float leftFactor = 1.0f;
-    float rightFactor = 1.0f;
-    int windowShape = 3;
-    float windowPosition = 0.0f;
-    double fadeIn = 0.0;
-    double fadeOut = 0.0;
-    bool shortLoop = false;
-    bool active = false;
+    std::array<GrainEvolutionSlotState, kNumModulators> evolutionStates {};
 };
 } // namespace zorel::domain

@@ -6,33 +6,6 @@
 
 namespace zorel::engine
 {
-namespace
-{
-double offsetInBounds (double boundsStart, double length, double position) noexcept
-{
-    if (length <= 1.0)
-        return 0.0;
-    const double relative = position - boundsStart;
-    if (relative >= 0.0 && relative < length)
-        return relative;
-    const double r = std::fmod (relative, length);
-    return r < 0.0 ? r + length : r;
-}
-
-float catmullRom (float y0, float y1, float y2, float y3, float f) noexcept
-{
-    const float c1 = 0.5f * (y2 - y0);
-    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-    return ((c3 * f + c2) * f + c1) * f + y1;
-}
-
-double below (double x) noexcept
-{
-    return std::nextafter (x, -std::numeric_limits<double>::infinity());
-}
-} // namespace
-
 float GrainRenderer::smoothstep (double x) noexcept
 {
     return (float) (x * x * (3.0 - 2.0 * x));
@@ -48,21 +21,8 @@ StereoSample GrainRenderer::read (const juce::AudioBuffer<float>& material, doub
 
     const double length = std::max (1.0, boundsLength);
     const double r = offsetInBounds (boundsStart, length, position);
-
-    const int lo = (int) std::clamp (std::floor (boundsStart), 0.0, (double) (samples - 1));
-    const double span = std::ceil (length);
-    const int count = span <= 0.0 ? 1 : (int) std::min ((double) (samples - lo), span);
-    const int hi = lo + count - 1;
-
-    const double x = std::clamp (boundsStart + r, (double) lo, (double) hi);
-    const int i = std::clamp ((int) std::floor (x), lo, hi);
-    const float f = (float) (x - i);
-    const int i0 = std::clamp (i - 1, lo, hi), i2 = std::clamp (i + 1, lo, hi), i3 = std::clamp (i + 2, lo, hi);
-
-    const float* left = material.getReadPointer (0);
-    const float* right = material.getReadPointer (channels > 1 ? 1 : 0);
-    return { catmullRom (left[i0], left[i], left[i2], left[i3], f),
-             catmullRom (right[i0], right[i], right[i2], right[i3], f) };
+    return readAt (material.getReadPointer (0), material.getReadPointer (channels > 1 ? 1 : 0),
+                   readRange (samples, boundsStart, length), boundsStart + r);
 }
 
 double GrainRenderer::crossfadeLength (const domain::Grain& grain) noexcept

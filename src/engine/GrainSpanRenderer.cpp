@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -11,19 +12,6 @@ namespace zorel::engine
 {
 namespace
 {
-float catmullRom (float y0, float y1, float y2, float y3, float f) noexcept
-{
-    const float c1 = 0.5f * (y2 - y0);
-    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-    return ((c3 * f + c2) * f + c1) * f + y1;
-}
-
-double below (double x) noexcept
-{
-    return std::nextafter (x, -std::numeric_limits<double>::infinity());
-}
-
 // The grain's material and bounds, fixed for the span.
 struct Reader
 {
@@ -31,41 +19,100 @@ struct Reader
     const float* right = nullptr;
     double start = 0.0;
     double length = 1.0;
-    int lo = 0;
-    int hi = 0;
+    GrainRenderer::ReadRange range;
 
     Reader (const juce::AudioBuffer<float>& material, double boundsStart, double boundsLength) noexcept
-        : start (boundsStart), length (std::max (1.0, boundsLength))
+        : start (boundsStart), length (std::max (1.0, boundsLength)),
+          range (GrainRenderer::readRange (material.getNumSamples(), start, length))
     {
-        const int samples = material.getNumSamples();
-        lo = (int) std::clamp (std::floor (start), 0.0, (double) (samples - 1));
-        const double span = std::ceil (length);
-        const int count = span <= 0.0 ? 1 : (int) std::min ((double) (samples - lo), span);
-        hi = lo + count - 1;
         left = material.getReadPointer (0);
         right = material.getReadPointer (material.getNumChannels() > 1 ? 1 : 0);
     }
 
-    double offset (double position) const noexcept
-    {
-        if (length <= 1.0)
-            return 0.0;
-        const double relative = position - start;
-        if (relative >= 0.0 && relative < length)
-            return relative;
-        const double r = std::fmod (relative, length);
-        return r < 0.0 ? r + length : r;
-    }
-
-    StereoSample readOffset (double r) const noexcept
-    {
-        const double x = std::clamp (start + r, (double) lo, (double) hi);
-        const int i = std::clamp ((int) std::floor (x), lo, hi);
-        const float f = (float) (x - i);
-        const int i0 = std::clamp (i - 1, lo, hi), i2 = std::clamp (i + 1, lo, hi), i3 = std::clamp (i + 2, lo, hi);
-        return { catmullRom (left[i0], left[i], left[i2], left[i3], f), catmullRom (right[i0], right[i], right[i2], right[i3], f) };
-    }
+    double offset (double position) const noexcept { return GrainRenderer::offsetInBounds (start, length, position); }
+    StereoSample readOffset (double r) const noexcept { return GrainRenderer::readAt (left, right, range, start + r); }
 };
+
+// Four floats, lane by lane the same arithmetic as four scalars; the clear run
+// below reads and interpolates both sides at once in the first two lanes.
+using Lanes = float __attribute__ ((vector_size (16)));
+
+// What a clear run holds constant: the read, the window and the move are all
+// that act, the position stays short of `limit` in the direction it moves and
+// the age short of `ageLimit`.
+struct ClearRun
+{
+    const float* left = nullptr;
+    const float* right = nullptr;
+    const float* table = nullptr;
+    double start = 0.0;
+    double move = 0.0;
+    double limit = 0.0;
+    double ageLimit = 0.0;
+    double grainLength = 0.0;
+    double planned = 1.0;
+    float leftAmplitude = 0.0f;
+    float rightAmplitude = 0.0f;
+};
+
+struct ClearState
+{
+    double position = 0.0;
+    double age = 0.0;
+    float windowPosition = 0.0f;
+    bool ended = false;
+};
+
+// Renders samples [n, count) while the run stays clear; returns the first sample
+// it did not render. Step for step the arithmetic of the general sample.
+template <bool forward>
+int runClear (const ClearRun& c, ClearState& state, float* outLeft, float* outRight, int n, int count) noexcept
+{
+    constexpr int last = dsp::WindowTables::tableSize - 1;
+    double position = state.position;
+    double age = state.age;
+    float windowPosition = state.windowPosition;
+    const float p = windowPosition > 0.0f ? std::min (windowPosition, 1.0f) : 0.0f;
+    int index = std::clamp ((int) (p * (float) last), 0, last);
+    const Lanes amplitudes { c.leftAmplitude, c.rightAmplitude, 0.0f, 0.0f };
+
+    while (n < count && (forward ? position <= c.limit : position >= c.limit) && age < c.ageLimit)
+    {
+        const double x = c.start + (position - c.start);
+        const int i = (int) x;
+        const float f = (float) (x - i);
+        Lanes l, r;
+        std::memcpy (&l, c.left + i - 1, sizeof l);
+        std::memcpy (&r, c.right + i - 1, sizeof r);
+        const Lanes y0 = __builtin_shufflevector (l, r, 0, 4, 1, 5);
+        const Lanes y2 = __builtin_shufflevector (l, r, 2, 6, 3, 7);
+        const Lanes y1 = __builtin_shufflevector (y0, y0, 2, 3, 2, 3);
+        const Lanes y3 = __builtin_shufflevector (y2, y2, 2, 3, 2, 3);
+        const Lanes c1 = 0.5f * (y2 - y0);
+        const Lanes c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const Lanes c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+        const Lanes sample = ((c3 * f + c2) * f + c1) * f + y1;
+        const float env = c.table[index];
+        position += c.move;
+        age += 1.0;
+        const Lanes mixed = sample * amplitudes * env;
+        outLeft[n] += mixed[0];
+        outRight[n] += mixed[1];
+        windowPosition = (float) std::clamp (age / c.planned, 0.0, 1.0);
+        ++n;
+        if (age >= c.grainLength)
+        {
+            state.ended = true;
+            break;
+        }
+        // In [0, 1] as the line above leaves it, so no clamp is needed.
+        index = (int) (windowPosition * (float) last);
+    }
+    state.position = position;
+    state.age = age;
+    state.windowPosition = windowPosition;
+    return n;
+}
 } // namespace
 
 bool GrainSpanRenderer::canRun (const domain::Grain& g) noexcept
@@ -89,7 +136,7 @@ GrainSpanRenderer::Outcome GrainSpanRenderer::run (domain::Grain& g, const juce:
     const double b0 = g.boundsStart;
     const double length = std::max (1.0, g.boundsLength);
     const double end = b0 + length;
-    const double belowEnd = below (end);
+    const double belowEnd = GrainRenderer::below (end);
     const double loopLength = length - xf;
     const double lastAge = std::ceil (g.length);
     const int style = g.playStyle;
@@ -132,9 +179,65 @@ GrainSpanRenderer::Outcome GrainSpanRenderer::run (domain::Grain& g, const juce:
     if (material != nullptr)
         reader.emplace (*material, b0, g.boundsLength);
 
+    // Where only the read, the window and the move act, samples go through a clear
+    // run: while the position keeps clear of the bounds, the material's ends and the
+    // loop's fades by more than one step, and the age is past the fade-in, before
+    // the fade-out and short of a release. The margins leave rounding no say.
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const double clearAgeLow = fades.in > 0.0 ? fades.in : -infinity;
+    const double clearAgeHigh = std::min (fades.out > 0.0 ? planned - fades.out - 2.0 : infinity, releaseStart);
+    double clearLow = infinity, clearHigh = -infinity;
+    const auto findClearBounds = [&]() noexcept
+    {
+        clearLow = infinity;
+        clearHigh = -infinity;
+        if (! reader || length <= 1.0 || ! std::isfinite (speed) || releaseLevel >= 0.0f)
+            return;
+        const double step = std::abs (speed);
+        double low = std::max (b0 + step, (double) reader->range.lo + 1.0) + 2.0;
+        double high = std::min (end - step, (double) reader->range.hi - 1.0) - 2.0;
+        if (xf > 0.0 && (style == 2 || (style == 1 && direction <= 0)))
+            low = std::max (low, b0 + xf + 2.0);
+        if (xf > 0.0 && (style == 2 || (style == 1 && direction > 0)))
+            high = std::min (high, end - xf - 2.0);
+        clearLow = low;
+        clearHigh = high;
+    };
+    findClearBounds();
+
     Outcome outcome;
     for (int n = 0; n < count; ++n)
     {
+        if (position >= clearLow && position <= clearHigh && age >= clearAgeLow && age < clearAgeHigh)
+        {
+            ClearRun run;
+            run.left = reader->left;
+            run.right = reader->right;
+            run.table = table;
+            run.start = b0;
+            run.move = direction * speed;
+            run.limit = run.move >= 0.0 ? clearHigh : clearLow;
+            run.ageLimit = clearAgeHigh;
+            run.grainLength = grainLength;
+            run.planned = planned;
+            run.leftAmplitude = leftAmplitude;
+            run.rightAmplitude = rightAmplitude;
+            ClearState state { position, age, windowPosition, false };
+            n = run.move >= 0.0 ? runClear<true> (run, state, outLeft, outRight, n, count)
+                                : runClear<false> (run, state, outLeft, outRight, n, count);
+            position = state.position;
+            age = state.age;
+            windowPosition = state.windowPosition;
+            outcome.rendered = n;
+            if (state.ended)
+            {
+                outcome.ended = true;
+                break;
+            }
+            if (n >= count)
+                break;
+        }
+
         StereoSample s;
         if (reader)
         {
@@ -201,7 +304,7 @@ GrainSpanRenderer::Outcome GrainSpanRenderer::run (domain::Grain& g, const juce:
                         r -= (std::floor ((r - length) / loopLength) + 1.0) * loopLength;
                     else if (r < 0.0)
                         r += std::ceil (-r / loopLength) * loopLength;
-                    r = std::clamp (r, 0.0, below (length));
+                    r = std::clamp (r, 0.0, GrainRenderer::below (length));
                 }
                 else if (style == 2)
                 {
@@ -236,6 +339,7 @@ GrainSpanRenderer::Outcome GrainSpanRenderer::run (domain::Grain& g, const juce:
             outcome.ended = true;
             break;
         }
+        findClearBounds();
     }
 
     g.position = position;

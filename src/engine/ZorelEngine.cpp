@@ -11,7 +11,6 @@ namespace zorel::engine
 {
 namespace
 {
-constexpr int maxVoices = GrainScheduler::numVoices;
 constexpr int widthTarget = 71;
 constexpr int panTarget = 70;
 
@@ -41,7 +40,6 @@ constexpr std::uint64_t globalTargetBits = [] {
 ZorelEngine::ZorelEngine()
 {
     layerRandom.setSeedRandomly();
-    voices.reserve ((size_t) maxVoices);
     publishMaterialBank();
 }
 

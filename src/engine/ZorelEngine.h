@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "engine/LayerLaunchTelemetry.h"
 #include "engine/ModulationRuntime.h"
 #include "engine/ModulationValuePublisher.h"
+#include "engine/VoiceList.h"
 #include "engine/ZorelEngineKeyState.h"
 
 namespace zorel::engine
@@ -41,8 +41,14 @@ public:
     using EffectModulationFrame = std::array<float, numEffectModulationValues>;
 
     // Replaces the whole description of a launched grain (bounds, position, speed,
-    // length, fades, window, gain and pan). Only tests set one, before rendering.
-    using TestLaunchHook = std::function<bool (domain::Grain& grain, const domain::Voice& voice, std::int64_t now)>;
+    // length, fades, window, gain and pan). Only tests set one, before rendering:
+    // a plain function and its context, so a launch pays no more than a test of
+    // the pointer for it.
+    struct TestLaunchHook
+    {
+        bool (*describe) (void* context, domain::Grain& grain, const domain::Voice& voice, std::int64_t now) = nullptr;
+        void* context = nullptr;
+    };
 
     ZorelEngine();
     ~ZorelEngine();
@@ -175,7 +181,7 @@ public:
     // Seconds until the last sounding grain ends; readable from any thread.
     double getTailSeconds() const noexcept { return tailSeconds.load (std::memory_order_relaxed); }
 
-    void setTestLaunchHook (TestLaunchHook hook) { testLaunchHook = std::move (hook); }
+    void setTestLaunchHook (TestLaunchHook hook) noexcept { testLaunchHook = hook; }
     // The layer choice and direction drift draw from this generator; seeding it
     // makes renders repeatable.
     void setLayerRandomSeed (juce::int64 seed) noexcept { layerRandom.setSeed (seed); }
@@ -185,7 +191,7 @@ public:
     domain::ParameterValues parameters;
     domain::ModulationSnapshot modulationSnapshot;
     bool schedulerModulated = false; // some source can move density or character
-    std::vector<domain::Voice> voices; // in start order
+    VoiceList<GrainScheduler::numVoices> voices; // in start order
     std::array<std::array<std::uint16_t, 128>, 16> heldNoteCounts {}; // [channel - 1][note]
     keyStateRecord keyState;
     GrainScheduler scheduler;

@@ -49,8 +49,8 @@ int pickAmong (int count, double u) noexcept
 bool ZorelEngine::describeLaunchedGrain (domain::Grain& grain, domain::Voice& voice, std::int64_t now)
 {
     launchModulation.evaluated = false;
-    if (testLaunchHook != nullptr)
-        return testLaunchHook (grain, voice, now);
+    if (testLaunchHook.describe != nullptr) [[unlikely]]
+        return testLaunchHook.describe (testLaunchHook.context, grain, voice, now);
 
     evaluateGrainModulation (voice);
     const auto& sums = launchModulation.sums;

@@ -101,7 +101,7 @@ void ZorelEngine::allNotesOff (int channel, bool soundOff)
         releaseVoice (voice);
         voice.active = false;
     }
-    std::erase_if (voices, [] (const domain::Voice& v) { return ! v.active; });
+    voices.eraseIf ([] (const domain::Voice& v) { return ! v.active; });
 
     if (! soundOff)
         return;

@@ -122,7 +122,7 @@ void ZorelEngine::renderBlock (juce::AudioBuffer<float>& buffer, int start, int 
     publishGrainDisplay();
     lastRenderTime = clockSeconds;
 
-    std::erase_if (voices, [] (const domain::Voice& v) { return ! v.active; });
+    voices.eraseIf ([] (const domain::Voice& v) { return ! v.active; });
 }
 
 void ZorelEngine::updateDroneVoice()
@@ -155,6 +155,6 @@ void ZorelEngine::updateDroneVoice()
     for (const auto& v : voices)
         if (v.drone)
             scheduler.endVoice (v.schedulerHandle);
-    std::erase_if (voices, [] (const domain::Voice& v) { return v.drone; });
+    voices.eraseIf ([] (const domain::Voice& v) { return v.drone; });
 }
 } // namespace zorel::engine

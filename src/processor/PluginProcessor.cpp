@@ -45,10 +45,12 @@ ZorelAudioProcessor::ZorelAudioProcessor()
 
     recordCurrentPreset ({}, createPresetFingerprint(), {});
     loadStartupPreset();
+    messageThreadHold.release();
 }
 
 ZorelAudioProcessor::~ZorelAudioProcessor()
 {
+    messageThreadHold.acquire();
     stopTimer();
     shuttingDown.exchange (true);
     workerPool.removeAllJobs (true, -1);

@@ -12,6 +12,7 @@
 #include "engine/ZorelEngine.h"
 #include "processor/EffectsChain.h"
 #include "processor/material/MaterialSlotState.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/modulation/ModulationModel.h"
 #include "processor/Nonblocking.h"
 #include "processor/OutputLimiter.h"
@@ -251,6 +252,9 @@ private:
     // after the processor is built.
     std::atomic<juce::Thread::ThreadID> messageThreadId { findMessageThread() };
 
+    // Before everything that a message-thread callback can reach, so that it is
+    // taken before they are built and let go only after they are destroyed.
+    MessageThreadHold messageThreadHold;
     ProcessorUndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
 

@@ -83,6 +83,15 @@ inline void describe (Grain& g, const GrainSpec& spec, MaterialAsset::Ptr asset)
     g.rightAmplitude = spec.gain * g.rightFactor;
 }
 
+// Makes `describe` the engine's launch hook; it has to outlive the engine's rendering.
+template <typename Describe>
+void setLaunchHook (ZorelEngine& engine, Describe& describe)
+{
+    engine.setTestLaunchHook ({ [] (void* context, Grain& g, const domain::Voice& voice, std::int64_t now)
+                                { return (*static_cast<Describe*> (context)) (g, voice, now); },
+                                &describe });
+}
+
 // An engine prepared as the processor prepares it, with the processor's note
 // handling and a launch that starts grains from a GrainSpec.
 struct EngineHarness
@@ -91,17 +100,25 @@ struct EngineHarness
     {
         engine->parameters = domain::ParameterValues::whenMissing();
         engine->prepare (rate);
-        engine->setTestLaunchHook ([this] (Grain& g, const domain::Voice& voice, std::int64_t now) {
-            launches.push_back (now);
-            if (! launchSucceeds)
-                return false;
-            auto s = spec;
-            if (vary)
-                vary (s, voice, now);
-            describe (g, s, engine->getLiveAsset (s.layer));
-            return true;
-        });
+        engine->setTestLaunchHook ({ [] (void* harness, Grain& g, const domain::Voice& voice, std::int64_t now)
+                                     { return static_cast<EngineHarness*> (harness)->describeLaunch (g, voice, now); },
+                                     this });
         launches.reserve (4096);
+    }
+
+    EngineHarness (const EngineHarness&) = delete; // the engine's launch hook points here
+    EngineHarness& operator= (const EngineHarness&) = delete;
+
+    bool describeLaunch (Grain& g, const domain::Voice& voice, std::int64_t now)
+    {
+        launches.push_back (now);
+        if (! launchSucceeds)
+            return false;
+        auto s = spec;
+        if (vary)
+            vary (s, voice, now);
+        describe (g, s, engine->getLiveAsset (s.layer));
+        return true;
     }
 
     void publish (int layer, MaterialAsset::Ptr asset, bool playable = true)

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "EngineDriver.h"
+#include "engine/GrainRenderer.h"
+#include "engine/GrainSpanRenderer.h"
 
 // The engine runs its grains through spans of samples in which nothing launches
 // and nothing ends; rendered one sample per call, every span is a single sample.
@@ -89,6 +94,85 @@ TEST (GrainSpan, SpansSoundAsSampleBySample)
         }
         EXPECT_GT (peak (renders[0], 0, 16384), 0.01f) << c.name;
         EXPECT_EQ (largestDifference (renders[0], renders[1], 0, 16384), 0.0f) << c.name;
+    }
+}
+
+struct GrainCase
+{
+    const char* name;
+    std::function<void (zorel::domain::Grain&)> setUp;
+};
+
+// One grain through the span renderer, and the same grain stepped sample by
+// sample through the renderer's functions, as the engine steps evolving grains:
+// the span renderer takes short ways where the read is clear of every edge and
+// no fade acts, and they have to land on the same samples.
+TEST (GrainSpan, OneGrainSoundsAsItsStepsInEveryPlayStyle)
+{
+    using zorel::engine::GrainRenderer;
+    using zorel::engine::GrainSpanRenderer;
+    const GrainCase grains[] = {
+        { "one shot", [] (Grain&) {} },
+        { "one shot, fades", [] (Grain& g) { g.fadeIn = 700.0; g.fadeOut = 900.0; } },
+        { "one shot, backward, fast", [] (Grain& g) { g.direction = -1; g.position = 9000.0; g.speed = 3.7; } },
+        { "one shot, released", [] (Grain& g) { g.releaseStart = 1200.0; g.releaseRate = 1.0 / 400.0; } },
+        { "bounds past the material's end", [] (Grain& g) { g.boundsStart = 10500.0; g.boundsLength = 4000.0; g.position = 10600.0; } },
+        { "wrap loop", [] (Grain& g) { g.playStyle = 1; g.boundsLength = 700.0; g.speed = 1.3; } },
+        { "wrap loop, backward", [] (Grain& g) { g.playStyle = 1; g.boundsLength = 700.0; g.direction = -1; g.position = 2500.0; } },
+        { "short wrap loop", [] (Grain& g) { g.playStyle = 1; g.boundsLength = 60.0; g.shortLoop = true; g.speed = 0.77; } },
+        { "ping-pong", [] (Grain& g) { g.playStyle = 2; g.boundsLength = 500.0; g.speed = 2.1; g.fadeOut = 300.0; } },
+        { "ping-pong, slow, released", [] (Grain& g) { g.playStyle = 2; g.boundsLength = 80.0; g.speed = 0.31; g.releaseStart = 2000.0; g.releaseRate = 0.01; } },
+    };
+    const auto asset = makeAsset (2, 12000, [] (int ch, int k) { return (float) std::sin (0.013 * k * (ch + 2)) * 0.6f; });
+    const zorel::dsp::WindowTables windows;
+    constexpr int samples = 4000;
+
+    for (const auto& c : grains)
+    {
+        Grain grain;
+        grain.asset = asset;
+        grain.layer = 0;
+        grain.boundsStart = 2000.0;
+        grain.boundsLength = 8000.0;
+        grain.position = 2100.0;
+        grain.length = grain.plannedLength = 3000.0;
+        grain.windowShape = 2;
+        grain.leftAmplitude = 0.6f;
+        grain.rightAmplitude = 0.4f;
+        c.setUp (grain);
+        ASSERT_TRUE (GrainSpanRenderer::canRun (grain)) << c.name;
+
+        std::vector<float> spanLeft (samples), spanRight (samples), stepLeft (samples), stepRight (samples);
+        auto spanned = grain;
+        for (int first = 0, count = 1; first < samples; first += count, count = count * 3 % 509 + 1)
+        {
+            count = std::min (count, samples - first);
+            const auto outcome = GrainSpanRenderer::run (spanned, &asset->buffer, windows, spanLeft.data() + first,
+                                                         spanRight.data() + first, count);
+            if (outcome.ended)
+                break;
+        }
+
+        auto& g = grain;
+        for (int k = 0; k < samples && g.age < g.length; ++k)
+        {
+            auto s = GrainRenderer::read (asset->buffer, g.boundsStart, g.boundsLength, g.position);
+            s = GrainRenderer::applyLoopTreatment (g, asset->buffer, s);
+            if (g.releaseLevel < 0.0f && g.age >= g.releaseStart)
+                g.releaseLevel = GrainRenderer::envelope (g, windows);
+            const float env = GrainRenderer::envelope (g, windows);
+            if (GrainRenderer::advance (g))
+                g.age += 1.0;
+            else
+                g.age = g.length;
+            stepLeft[(size_t) k] = s.left * g.leftAmplitude * env;
+            stepRight[(size_t) k] = s.right * g.rightAmplitude * env;
+            g.windowPosition = (float) std::clamp (g.age / std::max (1.0, g.plannedLength), 0.0, 1.0);
+        }
+
+        EXPECT_GT (*std::max_element (stepLeft.begin(), stepLeft.end()), 0.05f) << c.name;
+        EXPECT_EQ (spanLeft, stepLeft) << c.name;
+        EXPECT_EQ (spanRight, stepRight) << c.name;
     }
 }
 } // namespace

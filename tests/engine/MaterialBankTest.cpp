@@ -94,7 +94,7 @@ TEST (MaterialBankHandOver, TheAudioThreadNeverFreesOrReadsAReleasedAsset)
         engine->parameters.density = 1.0f; // a launch every few samples
 
         std::atomic<int> violations { 0 }, launches { 0 };
-        engine->setTestLaunchHook ([&] (Grain& g, const zorel::domain::Voice&, std::int64_t) {
+        auto describeLaunch = [&] (Grain& g, const zorel::domain::Voice&, std::int64_t) {
             const int first = launches.load();
             for (int k = 0; k < zorel::domain::numLayers; ++k)
             {
@@ -109,7 +109,8 @@ TEST (MaterialBankHandOver, TheAudioThreadNeverFreesOrReadsAReleasedAsset)
                 return true;
             }
             return false;
-        });
+        };
+        setLaunchHook (*engine, describeLaunch);
 
         std::atomic<bool> stop { false };
         std::atomic<int> blocks { 0 };

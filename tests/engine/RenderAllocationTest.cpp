@@ -77,7 +77,7 @@ TEST (RenderAllocation, TheAudioPathNeitherAllocatesNorFrees)
         h.publish (layer, rampAsset());
 
     int launches = 0;
-    e.setTestLaunchHook ([&launches, &e] (Grain& g, const zorel::domain::Voice&, std::int64_t) {
+    auto describeLaunch = [&launches, &e] (Grain& g, const zorel::domain::Voice&, std::int64_t) {
         const int layer = launches % 3;
         describe (g, { .layer = layer, .boundsLength = 2000.0, .position = 10.0 * launches, .speed = 0.5 + (launches % 5) * 0.4,
                        .direction = launches % 2 == 0 ? 1 : -1, .playStyle = launches % 3, .length = 500.0 + launches % 900,
@@ -85,7 +85,8 @@ TEST (RenderAllocation, TheAudioPathNeitherAllocatesNorFrees)
                   e.getLiveAsset (layer));
         ++launches;
         return true;
-    });
+    };
+    setLaunchHook (e, describeLaunch);
 
     juce::AudioBuffer<float> buffer (2, 512);
     std::vector<ZorelEngine::EffectModulationFrame> frames (512);

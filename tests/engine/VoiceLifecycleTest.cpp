@@ -131,7 +131,7 @@ TEST (VoiceLifecycle, RandomNotesModesAndResetsKeepTheBooksConsistent)
                     e.scheduler.endVoice (v.schedulerHandle);
                     v.active = false;
                 }
-            std::erase_if (e.voices, [] (const auto& v) { return ! v.active; });
+            e.voices.eraseIf ([] (const auto& v) { return ! v.active; });
             if (op >= 560)
                 for (int i = 0; i < ZorelEngine::numGrains; ++i)
                     if (e.grains[(size_t) i].active && e.grains[(size_t) i].channel == channel)

@@ -4,6 +4,7 @@
 
 #include "editor/UpdateChecker.h"
 #include "processor/PluginProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -147,6 +148,58 @@ TEST (ProcessorLifetime, ManyInstancesComeAndGo)
         ZorelAudioProcessor a, b;
         EXPECT_EQ (a.getName(), "Zorel");
     }
+}
+
+// Counts what the message thread dispatches, every millisecond it is let.
+struct Ticker : juce::Timer
+{
+    std::atomic<int> ticks { 0 };
+    void timerCallback() override { ++ticks; }
+};
+
+// A host's own thread builds and destroys instances while the message thread runs
+// on: nothing is dispatched while one is built or torn down, and a message thread
+// that never answers is waited for only up to the limit.
+TEST (ProcessorLifetime, BuiltOrDestroyedOffTheMessageThreadItHoldsThatThreadStill)
+{
+    zorel::MessageThreadHold onMessageThread;
+    EXPECT_FALSE (onMessageThread.isHeld()) << "on the message thread there is nothing to hold";
+
+    Ticker ticker;
+    ticker.startTimer (1);
+    std::atomic<bool> done { false }, held { false };
+    std::atomic<int> ticksWhileHeld { -1 }, built { 0 };
+    std::thread host ([&]
+    {
+        {
+            zorel::MessageThreadHold hold;
+            held = hold.isHeld();
+            const int before = ticker.ticks;
+            juce::Thread::sleep (100);
+            ticksWhileHeld = ticker.ticks - before;
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            auto processor = std::make_unique<ZorelAudioProcessor>();
+            built += processor->getParameters().size() > 0 ? 1 : 0;
+        }
+        done = true;
+    });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return done.load(); }, 60000));
+    host.join();
+    EXPECT_TRUE (held);
+    EXPECT_EQ (ticksWhileHeld, 0);
+    EXPECT_EQ (built, 3);
+    const int afterwards = ticker.ticks;
+    pumpMessageLoop (50);
+    EXPECT_GT (ticker.ticks, afterwards) << "let go again";
+    ticker.stopTimer();
+
+    // Nobody dispatches now: the hold gives up.
+    std::thread unanswered ([&] { held = zorel::MessageThreadHold (200).isHeld(); });
+    unanswered.join();
+    EXPECT_FALSE (held);
+    pumpMessageLoop (20);
 }
 } // namespace
 

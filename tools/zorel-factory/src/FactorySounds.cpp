@@ -1,5 +1,6 @@
 #include "FactorySounds.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zorel_factory
@@ -131,6 +132,28 @@ juce::AudioBuffer<float> pluckTone()
     normalise (b, 0.8f);
     return b;
 }
+// Four struck tones a fifth and a third apart, each in its own quarter of the
+// file, so that markers at the quarters cut it into four pitched sections.
+juce::AudioBuffer<float> chimeSteps()
+{
+    auto b = stereo (2.0);
+    constexpr double pitches[] = { 392.0, 523.2511, 587.3295, 783.9909 };
+    const int quarter = b.getNumSamples() / 4;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < b.getNumSamples(); ++k)
+        {
+            const int step = std::min (3, k / quarter);
+            const double t = (k - step * quarter) / factorySampleRate;
+            const double f = pitches[step];
+            const double v = std::sin (twoPi * f * t) + 0.3 * std::exp (-t / 0.15) * std::sin (twoPi * 3.0 * f * t);
+            // A slow decay that never reaches silence, and a short fade at both ends
+            // of the section so that no section starts or ends on a step.
+            const double envelope = (0.35 + 0.65 * std::exp (-t / 0.3)) * std::min ({ 1.0, t / 0.003, (quarter / factorySampleRate - t) / 0.003 });
+            b.setSample (ch, k, (float) (v * envelope));
+        }
+    normalise (b, 0.8f);
+    return b;
+}
 } // namespace
 
 std::vector<FactorySound> makeFactorySounds()
@@ -140,6 +163,7 @@ std::vector<FactorySound> makeFactorySounds()
     sounds.push_back ({ "Warm Pad.wav", warmPad() });
     sounds.push_back ({ "Breath Noise.wav", breathNoise() });
     sounds.push_back ({ "Pluck Tone.wav", pluckTone() });
+    sounds.push_back ({ "Chime Steps.wav", chimeSteps() });
     return sounds;
 }
 } // namespace zorel_factory
