@@ -36,8 +36,7 @@ void PerformancePanel::resized()
     setupPanel.setBounds (area.removeFromTop (26));
     area.removeFromTop (2);
     headerPanel.setBounds (area.removeFromTop (69));
-    area.removeFromTop (5);
-    selectorPanel.setBounds (area.removeFromTop (219));
+    selectorPanel.setBounds (area.removeFromTop (area.getHeight() / 4));
     zoruveziPanel.setBounds (area.removeFromTop (area.getHeight() / 2));
     grainCloudPanel.setBounds (area);
 }
