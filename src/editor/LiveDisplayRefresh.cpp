@@ -76,7 +76,7 @@ void ZorelAudioProcessorEditor::refreshSchedulerAndOutputMeter()
     if (livedisplay::differs (arc, selector.triggerArc))
     {
         selector.triggerArc = arc;
-        const auto area = livedisplay::triggerArcArea (selector.getWidth(), selector.getHeight(), selector.ringExtension);
+        const auto area = livedisplay::triggerArcArea (selector.getWidth(), selector.getHeight(), selector.extraHeight);
         if (! area.isEmpty())
             selector.repaint (area);
     }

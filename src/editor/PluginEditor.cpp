@@ -75,6 +75,7 @@ ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner
     buildControlPanel();
     performancePanel->grainCloudPanel.bindMacroNames (processor.getModulationModel(), modulationSelection);
     bindPerformanceControls();
+    connectLayerRequests();
 
     addChildComponent (targetHighlight);
     targetHighlight.attachTo (*this);
@@ -182,6 +183,7 @@ void ZorelAudioProcessorEditor::buildPerformancePanel()
 void ZorelAudioProcessorEditor::buildControlPanel()
 {
     MaterialWorkbenchPanel::Callbacks callbacks;
+    callbacks.requestLayerAction = [this] (LayerId layer, LayerAction action) { handleLayerActionRequest (layer, action); };
     controlPanel = std::make_unique<ControlPanel> (processor.getParameterTree(), processor, modulationSelection,
                                                    std::move (callbacks));
     addAndMakeVisible (*controlPanel);
@@ -246,7 +248,7 @@ void ZorelAudioProcessorEditor::bindPerformanceControls()
 
     for (const auto target : columnTargets)
         bindTarget (target);
-    attach (selector.selectionSlider, "material_selector");
+    attach (selector.materialSelector, "material_selector");
     bindTarget (selectorTarget);
 
     attach (selector.randomnessSlider, "material_randomness");

@@ -46,16 +46,24 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
 
-    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
-    void fileDragEnter (const juce::StringArray&, int, int) override {}
-    void fileDragMove (const juce::StringArray&, int, int) override {}
-    void fileDragExit (const juce::StringArray&) override {}
-    void filesDropped (const juce::StringArray&, int, int) override {}
-    bool isInterestedInTextDrag (const juce::String&) override { return false; }
-    void textDragEnter (const juce::String&, int, int) override {}
-    void textDragMove (const juce::String&, int, int) override {}
-    void textDragExit (const juce::String&) override {}
-    void textDropped (const juce::String&, int, int) override {}
+    bool isInterestedInFileDrag (const juce::StringArray& paths) override;
+    void fileDragEnter (const juce::StringArray& paths, int x, int y) override;
+    void fileDragMove (const juce::StringArray& paths, int x, int y) override;
+    void fileDragExit (const juce::StringArray& paths) override;
+    void filesDropped (const juce::StringArray& paths, int x, int y) override;
+    bool isInterestedInTextDrag (const juce::String& text) override;
+    void textDragEnter (const juce::String& text, int x, int y) override;
+    void textDragMove (const juce::String& text, int x, int y) override;
+    void textDragExit (const juce::String& text) override;
+    void textDropped (const juce::String& text, int x, int y) override;
+
+    // Loads the files into consecutive layers from `startLayer` (0-5; others are
+    // ignored); returns at once, and the completion reports and refreshes.
+    void loadFilesStartingAtMaterial (const juce::Array<juce::File>& files, int startLayer);
+    // Runs a layer action now; a failure with a sentence shows "Material edit failed".
+    void handleLayerActionRequest (int layer, LayerAction action);
+    // The layer's menu of bypass, solo, copies, pastes and clear, at the pointer.
+    void showMaterialContextMenu (int layer, juce::Component& anchor);
 
     void timerCallback (int timerID) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -86,6 +94,7 @@ public:
     ControlPanel* getControlPanel() noexcept { return controlPanel.get(); }
     const juce::Image& frontPlate() const noexcept { return frontPlateImage; }
     bool isControlPanelOpen() const noexcept { return controlPanelOpen; }
+    LayerEditingController& getLayerController() noexcept { return layerController; }
     int numTargetBindings() const noexcept { return static_cast<int> (targetBindings.size()); }
     int numParameterAttachments() const noexcept;
 
@@ -98,6 +107,10 @@ public:
     void refreshMaterialPlaybackStateViews();
     const compat::FrameClock* refreshClock() const noexcept { return refreshAttachment.get(); }
     double nextRefreshTime() const noexcept { return framePacer.nextRefreshTime; }
+
+protected:
+    // Every failure of the editor's commands: a modal dialog with the one button "OK".
+    virtual void showFailureDialog (const juce::String& title, const juce::String& message);
 
 private:
     using Attachment = std::variant<std::monostate,
@@ -114,6 +127,16 @@ private:
     void attach (juce::Button& button, const juce::String& parameterId);
     void attach (juce::ComboBox& box, const juce::String& parameterId);
     void beginNamedAdjustment (const juce::String& name, bool flushParameters);
+    void connectLayerRequests();
+    void bindWorkbenchLayer (int layer);
+    void dispatchOrnamentClick (int layer, juce::ModifierKeys mods);
+    int dropTargetAt (juce::Point<int> position);
+    void updateDropPreview (juce::Point<int> position, int fileCount);
+    void clearDropPreview();
+    void dropMaterialFiles (const juce::Array<juce::File>& files, juce::Point<int> position);
+    const juce::Array<juce::File>& draggedFiles (const juce::StringArray& paths);
+    const juce::Array<juce::File>& draggedFiles (const juce::String& text);
+    void finishMaterialLoad (bool applied, const juce::String& message);
     void startProcessorFeeds();
     void stopProcessorFeeds();
 
@@ -160,6 +183,17 @@ private:
     // The tooltip window's look lives at least as long as the window.
     StylizedMenu::LookHolder tooltipLook;
     juce::TooltipWindow tooltipWindow;
+    // What the drag in progress names, read once when it arrives: the framework
+    // repeats the hover calls on every mouse move.
+    struct DragCandidates
+    {
+        bool valid = false;
+        bool text = false;
+        juce::StringArray paths;
+        juce::String draggedText;
+        juce::Array<juce::File> files;
+    };
+    DragCandidates dragCandidates;
     juce::String currentPresetName;
     juce::File currentPresetFile;
     bool presetDirty = false;

@@ -2,11 +2,17 @@
 
 namespace zorel
 {
+namespace
+{
+constexpr int selectorTarget = 67; // "Conduit / Selection"
+} // namespace
+
 PerformancePanel::PerformancePanel() : PanelFrame ("PerformancePanel")
 {
     addAndMakeVisible (setupPanel);
     addAndMakeVisible (headerPanel);
     addAndMakeVisible (selectorPanel);
+    selectorPanel.extraHeight = 15;
     addAndMakeVisible (zoruveziPanel);
     addAndMakeVisible (grainCloudPanel);
     listenToSliders (*this);
@@ -37,6 +43,9 @@ void PerformancePanel::resized()
 
 ModulationControlView* PerformancePanel::modulationViewFor (int target)
 {
+    if (target == selectorTarget)
+        return &selectorPanel.materialSelector;
+
     auto& engine = zoruveziPanel;
     switch (target)
     {

@@ -5,31 +5,81 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "domain/MaterialMarkerState.h"
 #include "panels/PanelFrame.h"
+#include "panels/performance/SelectorRingGeometry.h"
 #include "processor/material/LayerEditingController.h"
+#include "ui/InvisibleSliderLookAndFeel.h"
+#include "ui/PointerModifiers.h"
+#include "ui/ValueSlider.h"
+#include "ui/ZorelActivityLedButton.h"
+#include "ui/ZorelBeveledShape.h"
+#include "ui/ZorelSettingField.h"
 
 namespace zorel
 {
-// The material selector ring: which layer plays, how randomly, and the drone switch.
-class SelectorPanel : public PanelFrame
+// The material selector ring: which layer new grains take their material from,
+// how randomly, and the drone switch; the glyphs choose the edited layer, switch
+// a layer's bypass or solo and open its menu. Everything it displays is written
+// into it by the editor; it only draws. Message thread only.
+class SelectorPanel : public PanelFrame, private juce::Slider::Listener
 {
 public:
     static constexpr int numLayers = 6;
     static constexpr int triggerArcSteps = 91;
 
+    // The hub's control: drawn entirely by its owner, which also shows its modulation.
+    class SelectorSlider : public ZorelSettingValue
+    {
+    public:
+        explicit SelectorSlider (SelectorPanel& ownerPanel);
+        ~SelectorSlider() override;
+
+        void paint (juce::Graphics&) override {}
+        void repaintLiveModulationValue() override;
+        void modulationDisplayChanged() override;
+
+    private:
+        SelectorPanel& owner;
+    };
+
     SelectorPanel();
     ~SelectorPanel() override;
 
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // A press on the glyphs at a panel position with the given buttons and keys.
+    void pressGlyphs (juce::Point<int> position, const zorelui::PointerModifiers& pressed);
+    void dragGlyphs (int dy);
+
     // 0 to 5 for the first layer glyph whose centre lies within 20 pixels of the point, else -1.
-    int hitLayerGlyph (juce::Point<float> position) const;
+    int hitLayerGlyph (juce::Point<int> position) const;
+    juce::Point<float> glyphCentre (int layer) const;
 
-    juce::Slider selectionSlider { "material_selector" };
-    juce::Slider randomnessSlider { "material_randomness" };
-    juce::ToggleButton droneButton { "drone_mode" };
+    // Layer i holds material and plays (active or solo).
+    std::array<bool, numLayers> availableMaterials() const;
+    // The k-th available layer for a value in 0..1, or -1 when none is available.
+    int layerForValue (double value) const;
+    // The layer the selector points at: the layer for its value, else layer 0.
+    int currentMaterialLayer() const;
 
-    std::function<void (int)> onSelectLayer;
-    std::function<void (int, LayerAction)> onLayerAction;
-    std::function<void (int, juce::Component&)> onLayerMenu;
+    // How often the static ring art was drawn, for tests and diagnostics.
+    int backgroundRenderCount() const noexcept { return backgroundRenders; }
+
+    SelectorSlider materialSelector { *this };
+    ValueSlider randomnessSlider;
+    ZorelActivityLedButton droneButton { "Drone" };
+    float droneAnchorX = 29.0f;
+
+    std::function<void (int layer, LayerAction)> onLayerAction;
+    std::function<void (int layer, juce::Component& anchor)> onLayerMenu;
+    // Called only when a gesture changes the selected layer.
+    std::function<void (int layer)> onLayerSelected;
 
     std::array<float, triggerArcSteps> triggerArc {};
     std::array<float, numLayers> ledLevel {};
@@ -38,11 +88,44 @@ public:
     std::array<int, numLayers> playbackState {};
     std::array<bool, numLayers> loaded {};
     std::array<bool, numLayers> mediaMissing {};
-    std::array<bool, numLayers> dropPreviewLayers {};
+    std::array<bool, numLayers> dropTargets {};
     int selectedLayer = 0;
-    int ringExtension = 0;
+    int dragStartLayer = -1;
+    float randomnessPosition = 0.0f;
+    int extraHeight = 0;
 
 private:
-    juce::Point<float> glyphCentre (int layer) const;
+    struct BackgroundKey
+    {
+        juce::Rectangle<float> ring;
+        float pixelScale = 0.0f;
+        int selectedLayer = -1;
+        std::array<juce::Colour, 12> colours;
+        ZorelBeveledShape::Style style = ZorelBeveledShape::sharedStyle();
+        bool metalFrames = true;
+
+        bool operator== (const BackgroundKey&) const = default;
+    };
+
+    void sliderValueChanged (juce::Slider*) override;
+    void updateRandomnessPosition();
+    void selectFromGesture (int layer);
+    SelectorRingGeometry geometry() const { return { getWidth(), getHeight(), extraHeight }; }
+
+    void paintBackground (juce::Graphics& g, const SelectorRingGeometry& ring, const BackgroundKey& key);
+    void drawStaticArt (juce::Graphics& g, const SelectorRingGeometry& ring);
+    void drawSelectorModulation (juce::Graphics& g, const SelectorRingGeometry& ring);
+    void drawTriggerArc (juce::Graphics& g, const SelectorRingGeometry& ring);
+    void drawLayers (juce::Graphics& g, const SelectorRingGeometry& ring, int current);
+    void drawPointerFan (juce::Graphics& g, const SelectorRingGeometry& ring, int current);
+    void drawRandomnessArc (juce::Graphics& g, const SelectorRingGeometry& ring);
+    void drawPointer (juce::Graphics& g, const SelectorRingGeometry& ring, int current);
+
+    juce::Image backgroundImage;
+    BackgroundKey backgroundKey;
+    int backgroundRenders = 0;
+    ZorelBeveledShape::Cache thumbCache;
+    InvisibleSliderLookAndFeel sliderLook;
+    juce::Point<int> pressPosition;
 };
 } // namespace zorel

@@ -66,9 +66,32 @@ bool LayerEditingController::perform (LayerId layer, LayerAction action, juce::S
     return false;
 }
 
+void LayerEditingController::selectLayer (LayerId layer)
+{
+    if (! validLayer (layer) || layer == focusedLayer)
+        return;
+    focusedLayer = layer;
+    if (onSelectedLayerChanged)
+        onSelectedLayerChanged (layer);
+}
+
+bool LayerEditingController::hasCopiedMaterial() const
+{
+    const juce::ScopedLock lock (processor.materialLock);
+    return processor.materialClipboard.has_value();
+}
+
+bool LayerEditingController::hasCopiedLayer() const
+{
+    const juce::ScopedLock lock (processor.materialLock);
+    return processor.layerClipboard.has_value();
+}
+
 void LayerEditingController::loadFilesAsync (LayerId first, const juce::Array<juce::File>& files,
                                              std::function<void (bool, const juce::String&)> onDone)
 {
+    // The views switch to the target before the reserved slots show as pending.
+    selectLayer (first);
     processor.loadMaterialFilesAsync (first, files,
                                       [onDone = std::move (onDone)] (PreparationResult result, const juce::String& text)
                                       {
@@ -120,7 +143,7 @@ bool LayerEditingController::togglePlayback (LayerId layer, bool solo, juce::Str
 
     if (nowSolo && layer != focusedLayer)
     {
-        focusedLayer = layer;
+        selectLayer (layer);
         if (onSoloLayer)
             onSoloLayer (layer);
     }

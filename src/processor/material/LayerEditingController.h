@@ -34,15 +34,27 @@ public:
     bool perform (LayerId layer, LayerAction action, juce::String& message);
 
     // Loads up to six files into consecutive layers from first, wrapping after
-    // the sixth. onDone hears whether the load was applied; a load that a newer
-    // edit of its layers replaced reports nothing.
+    // the sixth, and selects first. onDone hears whether the load was applied; a
+    // load that a newer edit of its layers replaced reports nothing.
     void loadFilesAsync (LayerId first, const juce::Array<juce::File>& files,
                          std::function<void (bool, const juce::String&)> onDone);
 
-    // Called when a layer other than the focused one becomes solo.
+    // The layer the editor works on. A layer 0-5 other than the selected one is
+    // stored and announced through onSelectedLayerChanged; anything else is ignored.
+    void selectLayer (LayerId layer);
+    void setActiveLayer (LayerId layer) { selectLayer (layer); }
+    LayerId getSelectedLayer() const noexcept { return focusedLayer; }
+    std::function<void (LayerId)> onSelectedLayerChanged;
+
+    // Called when a layer other than the focused one becomes solo, after it has
+    // been selected.
     std::function<void (LayerId)> onSoloLayer;
 
     LayerId getFocusedLayer() const noexcept { return focusedLayer; }
+
+    // Whether a copy waits to be pasted; reads under the processor's material lock.
+    bool hasCopiedMaterial() const;
+    bool hasCopiedLayer() const;
 
 private:
     bool togglePlayback (LayerId layer, bool solo, juce::String& message);

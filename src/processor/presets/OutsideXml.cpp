@@ -116,6 +116,7 @@ size_t OutsideXml::maxBytes (OutsideXmlKind kind) noexcept
         case OutsideXmlKind::shape: return 64 * kibibyte;
         case OutsideXmlKind::preset: return 16 * mebibyte;
         case OutsideXmlKind::hostState: return 16 * mebibyte;
+        case OutsideXmlKind::droppedText: return mebibyte;
     }
     return 0;
 }

@@ -5,7 +5,8 @@
 #include <juce_core/juce_core.h>
 
 // The one way XML from outside the process is read: host states, preset files,
-// the settings file, shape presets and the fingerprint text a host state holds.
+// the settings file, shape presets, the fingerprint text a host state holds and
+// text dragged onto the editor.
 // Such text may come from a stranger, so it is held to a size for its kind,
 // read from memory (the parser never opens another file), refused when it
 // declares a document type or entities, and refused when it nests deeper than
@@ -17,7 +18,8 @@ enum class OutsideXmlKind
     settings,
     shape,
     preset,
-    hostState
+    hostState,
+    droppedText
 };
 
 struct OutsideXml

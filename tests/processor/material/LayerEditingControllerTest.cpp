@@ -321,6 +321,32 @@ TEST_F (LayerActions, OnlyANewlySoloedLayerIsAnnounced)
     EXPECT_EQ (controller.getFocusedLayer(), 2);
 }
 
+TEST_F (LayerActions, ASelectionChangeIsAnnouncedOnceAndASoloLeftOnALayerSelectsIt)
+{
+    install ({ A, A, A, empty, empty, empty });
+    std::vector<LayerId> selected, soloed;
+    controller.onSelectedLayerChanged = [&] (LayerId layer) { selected.push_back (layer); };
+    controller.onSoloLayer = [&] (LayerId layer)
+    {
+        EXPECT_EQ (controller.getSelectedLayer(), layer) << "the solo is announced after the selection";
+        soloed.push_back (layer);
+    };
+
+    for (const LayerId layer : { 3, 3, -1, 6, 0 })
+        controller.selectLayer (layer);
+    EXPECT_EQ (selected, (std::vector<LayerId> { 3, 0 })) << "repeats and layers outside 0-5 change nothing";
+
+    ASSERT_TRUE (act (1, LayerAction::toggleSolo));
+    EXPECT_EQ (selected, (std::vector<LayerId> { 3, 0, 1 }));
+    EXPECT_EQ (soloed, std::vector<LayerId> { 1 });
+    ASSERT_TRUE (act (1, LayerAction::toggleSolo));
+    ASSERT_TRUE (act (2, LayerAction::toggleBypass));
+    EXPECT_EQ (selected, (std::vector<LayerId> { 3, 0, 1 })) << "a solo switched off or a bypass selects nothing";
+
+    ASSERT_TRUE (load (4, { sine ("x.wav", 300.0) }));
+    EXPECT_EQ (selected, (std::vector<LayerId> { 3, 0, 1, 4 })) << "a load selects its first layer";
+}
+
 TEST_F (LayerActions, FilesGoIntoConsecutiveLayersAndAFailedLoadSaysWhy)
 {
     ASSERT_TRUE (load (4, { sine ("a.wav", 300.0), sine ("b.wav", 400.0), sine ("c.wav", 500.0) }));

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "panels/performance/SelectorPanel.h"
+#include "support/ui/DesktopWindow.h"
+#include "support/ui/GuiTest.h"
+#include "support/ui/MouseDrivers.h"
+#include "support/ui/Probes.h"
+
+namespace zorel
+{
+namespace
+{
+using playback = domain::MaterialPlaybackState;
+using Mods = zorelui::PointerModifiers;
+
+// The ring as the performance column places it.
+class SelectorRing : public test::GuiTest
+{
+protected:
+    SelectorRing()
+    {
+        ring.extraHeight = 15;
+        ring.setBounds (0, 0, 296, 219);
+        ring.onLayerSelected = [this] (int layer) { calls.add ("select " + juce::String (layer)); };
+        ring.onLayerMenu = [this] (int layer, juce::Component& anchor)
+        {
+            calls.add ("menu " + juce::String (layer));
+            EXPECT_EQ (&anchor, &ring);
+        };
+        ring.onLayerAction = [this] (int layer, LayerAction action)
+        {
+            calls.add ((action == LayerAction::toggleSolo ? "solo " : "bypass ") + juce::String (layer));
+        };
+    }
+
+    juce::Point<float> glyph (int layer) const { return ring.glyphCentre (layer); }
+
+    void hold (std::initializer_list<int> layers, int state = playback::active)
+    {
+        for (const auto layer : layers)
+        {
+            ring.loaded[(size_t) layer] = true;
+            ring.playbackState[(size_t) layer] = state;
+        }
+    }
+
+    SelectorPanel ring;
+    juce::StringArray calls;
+};
+
+TEST_F (SelectorRing, TheSelectorValueChoosesAmongThePlayingLayersOnly)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> playing;
+        std::array<int, 4> expected; // for 0, 0.49, 0.5 and 1
+    };
+    const Case cases[] = {
+        { "none", {}, { -1, -1, -1, -1 } },
+        { "layers 1 and 4", { 1, 4 }, { 1, 1, 4, 4 } },
+        { "all", { 0, 1, 2, 3, 4, 5 }, { 0, 2, 3, 5 } },
+    };
+    for (const auto& c : cases)
+    {
+        ring.loaded = {};
+        ring.playbackState = {};
+        for (int layer = 0; layer < 6; ++layer)
+        {
+            const bool plays = std::find (c.playing.begin(), c.playing.end(), layer) != c.playing.end();
+            // Layers that do not play hold material too, but bypassed or silenced.
+            ring.loaded[(size_t) layer] = true;
+            ring.playbackState[(size_t) layer] = plays ? (layer == 4 ? playback::solo : playback::active)
+                                                       : (layer % 2 == 0 ? playback::bypassed : playback::silencedBySolo);
+        }
+        const double values[] = { 0.0, 0.49, 0.5, 1.0 };
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ (ring.layerForValue (values[k]), c.expected[k]) << c.what << " at " << values[k];
+    }
+
+    ring.materialSelector.setValue (0.7, juce::dontSendNotification);
+    ring.playbackState = {};
+    ring.loaded = {};
+    EXPECT_EQ (ring.currentMaterialLayer(), 0) << "with nothing to play the pointer rests on layer 1";
+}
+
+TEST_F (SelectorRing, GlyphsAreHitWithinTwentyPixelsOfTheirCentres)
+{
+    for (int layer = 0; layer < 6; ++layer)
+    {
+        EXPECT_EQ (ring.hitLayerGlyph ((glyph (layer) + juce::Point<float> (0.0f, 19.0f)).roundToInt()), layer);
+        EXPECT_EQ (ring.hitLayerGlyph ((glyph (layer) + juce::Point<float> (-13.0f, -13.0f)).roundToInt()), layer);
+        EXPECT_EQ (ring.hitLayerGlyph ((glyph (layer) + juce::Point<float> (21.0f, 0.0f)).roundToInt()), -1);
+        if (layer > 0)
+        {
+            EXPECT_GT (glyph (layer).getDistanceFrom (glyph (layer - 1)), 58.0f);
+        }
+    }
+    EXPECT_EQ (ring.hitLayerGlyph (ring.getLocalBounds().getCentre()), -1) << "the hub is no glyph";
+}
+
+TEST_F (SelectorRing, GesturesOnTheGlyphsSelectActAndAskForTheMenu)
+{
+    hold ({ 1, 2 });
+    ring.mediaMissing[3] = true;
+    test::HeadlessMouse mouse (ring);
+
+    mouse.press (glyph (0));
+    EXPECT_TRUE (calls.isEmpty()) << "a plain press on the selected glyph calls nothing";
+    EXPECT_EQ (ring.dragStartLayer, 0) << "but arms the drag";
+    mouse.release();
+    EXPECT_EQ (ring.dragStartLayer, -1);
+
+    // From layer 6 each full 24 pixels upward is one layer forward, wrapping.
+    ring.selectedLayer = 5;
+    mouse.press (glyph (5));
+    mouse.dragTo (glyph (5) - juce::Point<float> (0.0f, 47.0f));
+    EXPECT_EQ (ring.selectedLayer, 0);
+    mouse.dragTo (glyph (5) - juce::Point<float> (0.0f, 48.0f));
+    EXPECT_EQ (ring.selectedLayer, 1);
+    mouse.wheel (glyph (2), 1.0f);
+    EXPECT_EQ (ring.selectedLayer, 1) << "no wheel during a glyph drag";
+    mouse.release();
+    EXPECT_EQ (calls, (juce::StringArray { "select 0", "select 1" }));
+
+    calls.clear();
+    mouse.wheel (glyph (2), 1.0f);
+    mouse.wheel (glyph (2), -1.0f);
+    mouse.wheel (glyph (2), -1.0f);
+    mouse.wheel (glyph (2), 1.0f, 0, true);
+    mouse.wheel (ring.getLocalBounds().getCentre().toFloat(), 1.0f);
+    EXPECT_EQ (calls, (juce::StringArray { "select 2", "select 1", "select 0" })) << "inertial and off-glyph wheels do nothing";
+
+    calls.clear();
+    const int shift = juce::ModifierKeys::shiftModifier | test::leftButton;
+    mouse.press (glyph (0), shift); // empty, no missing media
+    mouse.release();
+    mouse.press (glyph (1), shift);
+    mouse.release();
+    mouse.press (glyph (3), shift); // missing media
+    mouse.release();
+    mouse.press (glyph (2), test::rightButton);
+    mouse.release();
+    mouse.press (glyph (4), juce::ModifierKeys::ctrlModifier | test::leftButton);
+    mouse.release();
+    mouse.press (glyph (2), test::middleButton);
+    mouse.release();
+    mouse.press ({ 2.0f, 2.0f }, test::rightButton);
+    mouse.release();
+    EXPECT_EQ (calls, (juce::StringArray { "bypass 1", "bypass 3", "menu 2", "menu 4", "bypass 2" }));
+
+    calls.clear();
+    Mods command;
+    command.left = command.command = command.shift = true;
+    ring.pressGlyphs (glyph (2).roundToInt(), command);
+    command.shift = false;
+    ring.pressGlyphs (glyph (1).roundToInt(), command);
+    ring.pressGlyphs (glyph (0).roundToInt(), command);
+    EXPECT_EQ (calls, (juce::StringArray { "solo 2", "solo 1" })) << "Command solos; an empty layer ignores it";
+    EXPECT_EQ (ring.dragStartLayer, -1);
+}
+
+TEST_F (SelectorRing, PressesOnTheWindowReachTheGlyphsAndTheSliders)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    hold ({ 0, 1, 2 });
+    test::DesktopWindow window (ring);
+    test::PeerMouse mouse (ring);
+
+    mouse.click (glyph (2));
+    EXPECT_EQ (calls, juce::StringArray { "select 2" });
+    mouse.click (glyph (1), juce::ModifierKeys::shiftModifier | test::leftButton);
+    EXPECT_EQ (calls, (juce::StringArray { "select 2", "bypass 1" }));
+
+    const auto hub = ring.materialSelector.getBounds().getCentre().toFloat();
+    mouse.drag (hub, hub - juce::Point<float> (0.0f, 60.0f));
+    EXPECT_GT (ring.materialSelector.getValue(), 0.0);
+    EXPECT_EQ (calls.size(), 2) << "the hub is the selector's own";
+
+    const auto strip = ring.randomnessSlider.getBounds().toFloat();
+    mouse.click ({ strip.getX() + 0.75f * strip.getWidth(), strip.getCentreY() });
+    EXPECT_NEAR (ring.randomnessPosition, 0.75f, 0.1f);
+}
+
+} // namespace
+} // namespace zorel
