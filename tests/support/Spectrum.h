@@ -25,14 +25,10 @@ inline double dominantFrequency (const juce::AudioBuffer<float>& b, int start, d
             peak = i;
     return peak * rate / size;
 }
-} // namespace zorel::test
 
-namespace zorel::test
-{
-// The frequency of the strongest component between lowHz and highHz of a
-// Hann-windowed stretch of one channel, finely resolved: the stretch is
-// zero-padded eight times over and the peak placed between bins by a parabola
-// through the log magnitudes. On one steady tone it is good to a fraction of a cent.
+// The strongest frequency between lowHz and highHz in one channel, resolved
+// finer than a bin: zero-padding eight times over and a parabola through the
+// log magnitudes place a steady tone to within a fraction of a cent.
 inline double finePeakFrequency (const juce::AudioBuffer<float>& b, int channel, int start, int count, double rate,
                                  double lowHz = 20.0, double highHz = 20000.0)
 {

@@ -14,21 +14,6 @@ using zorel::test::finePeakFrequency;
 
 namespace
 {
-juce::AudioBuffer<float> readAudio (const juce::File& file)
-{
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
-    juce::AudioBuffer<float> audio;
-    if (reader == nullptr)
-    {
-        ADD_FAILURE() << file.getFullPathName() << " is not a readable WAV file";
-        return audio;
-    }
-    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
-
 const juce::StringArray noteAndLength { "--note", "60:100:0:1", "--seconds", "1", "--rate", "48000" };
 // One grain of half a second for the note.
 const juce::StringArray oneLongGrain { "--set", "scheduler_single=On", "--set-normalised", "material_1_fragment=0.666667" };

@@ -14,21 +14,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr double switchAt = 1.0;
 
-juce::AudioBuffer<float> readAudio (const juce::File& file)
-{
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
-    juce::AudioBuffer<float> audio;
-    if (reader == nullptr)
-    {
-        ADD_FAILURE() << file.getFullPathName() << " is not a readable WAV file";
-        return audio;
-    }
-    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
-
 // The largest change from one sample to the next on either channel, over [from, to).
 float largestStep (const juce::AudioBuffer<float>& audio, int from, int to)
 {

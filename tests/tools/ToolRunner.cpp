@@ -123,4 +123,19 @@ juce::var findEntry (const juce::Array<juce::var>& list, const juce::String& plu
 
     return {};
 }
+
+juce::AudioBuffer<float> readAudio (const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
+    juce::AudioBuffer<float> audio;
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << file.getFullPathName() << " is not a readable WAV file";
+        return audio;
+    }
+    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
 } // namespace zorel_render_test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
 // Runs the built zorel-render against the built bundle in a scratch folder.
@@ -46,4 +47,7 @@ juce::String vst3IdOf (const juce::String& pluginParameterId);
 
 // The entry with the given string id, or a void var.
 juce::var findEntry (const juce::Array<juce::var>& list, const juce::String& pluginParameterId);
+
+// A WAV file the tool wrote, whole; fails the test and gives an empty buffer when unreadable.
+juce::AudioBuffer<float> readAudio (const juce::File& file);
 } // namespace zorel_render_test
