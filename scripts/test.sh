@@ -2,8 +2,7 @@
 # Builds everything (plug-in, render host, tests) warning-strict and runs all
 # tests, after three checked passes (set ZOREL_SKIP_SANITIZERS=1 to skip them):
 #   - the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   - the tests labelled "threads" (listed in tests/CMakeLists.txt) built with
-#     ThreadSanitizer;
+#   - the whole suite built with ThreadSanitizer;
 #   - the real-time test built with clang and RealtimeSanitizer, which fails on
 #     any allocation, free, lock or blocking call inside the audio callback;
 #   - the fuzz targets (scripts/fuzz.sh), each for ZOREL_FUZZ_SECONDS (default
@@ -23,7 +22,7 @@ if [ "${ZOREL_SKIP_SANITIZERS:-0}" != "1" ]; then
   build=build/ci-tsan
   cmake -S . -B "$build" "${strict[@]}" -DZOREL_SANITIZE=thread
   cmake --build "$build"
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" -L threads
+  ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
   # clang's warnings are not the project's gate, so no -Werror here.
   build=build/ci-rtsan

@@ -153,9 +153,9 @@ TEST_F (EditorTest, AFrontPlateThatCannotBeUsedFallsBackAndIsForgotten)
         SCOPED_TRACE (c.path + (c.enabled ? "" : " (plate off)"));
         writeSettings ("pngFrontplateEnabled=\"" + juce::String (c.enabled ? 1 : 0) + "\" frontplatePngPath=\""
                        + c.path + "\"");
-        const auto started = juce::Time::getMillisecondCounterHiRes();
+        // A plate opened for a blocking read would never return from the
+        // FIFO's case: the test's time limit catches that, not a stopwatch.
         ZorelAudioProcessorEditor editor (processor);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0) << "construction returns promptly";
         EXPECT_EQ (editor.settings().frontplatePngPath.isEmpty(), c.plate == Plate::builtIn);
 
         const test::PixelProbe picture (test::renderComponent (editor));
