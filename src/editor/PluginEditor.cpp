@@ -178,6 +178,8 @@ void ZorelAudioProcessorEditor::buildPerformancePanel()
     setup.menuTooltips = programSettings.tooltipsEnabled;
     setup.menuTutorialOnStartup = programSettings.tutorialOnStartup;
     setup.menuCheckForUpdates = programSettings.checkForUpdatesOnStartup;
+    tooltipWindow.tooltipsActive = programSettings.tooltipsEnabled;
+    connectSetupPanel();
 }
 
 void ZorelAudioProcessorEditor::buildControlPanel()
@@ -360,11 +362,6 @@ void ZorelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*
 {
     if (source == &processor.getUndoManager())
         updateHistoryControls();
-}
-
-bool ZorelAudioProcessorEditor::keyPressed (const juce::KeyPress&)
-{
-    return false;
 }
 
 void ZorelAudioProcessorEditor::childrenChanged()

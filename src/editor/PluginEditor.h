@@ -10,6 +10,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "editor/ControlPanel.h"
+#include "editor/ControlTooltips.h"
 #include "editor/LiveDisplayFrames.h"
 #include "editor/ModulationTargetHighlight.h"
 #include "panels/performance/PerformancePanel.h"
@@ -108,9 +109,28 @@ public:
     const compat::FrameClock* refreshClock() const noexcept { return refreshAttachment.get(); }
     double nextRefreshTime() const noexcept { return framePacer.nextRefreshTime; }
 
+    // The setup menu's commands (PluginEditorSettings.cpp). Saving writes this
+    // editor's whole record; a failure shows the "Settings" dialog.
+    void saveProgramSettings();
+    void openUserManual();
+    void pickRandomInstanceColour();
+    void clearInstanceColour();
+    // An index outside 0-7 clears the colour; the host hears of real changes only.
+    void setInstanceColour (int index);
+    ControlTooltips& getTooltipWindow() noexcept { return tooltipWindow; }
+
+    // Undo and redo (PluginEditorHistory.cpp); both first supersede the
+    // preparations in flight.
+    void performUndo();
+    void performRedo();
+    // The history buttons' enabled state and tooltips, from the undo history.
+    void updateHistoryControls();
+
 protected:
     // Every failure of the editor's commands: a modal dialog with the one button "OK".
     virtual void showFailureDialog (const juce::String& title, const juce::String& message);
+    // The plug-in's own binary, where the search for the manual starts.
+    virtual juce::File pluginExecutableFile() const;
 
 private:
     using Attachment = std::variant<std::monostate,
@@ -150,13 +170,16 @@ private:
     void refreshLayerLeds (double nowMs);
     void refreshLayerLaunches();
 
+    void connectSetupPanel();
+    void applyTooltipsSetting();
+
     // Filled by the flows that own them.
     void tickEditorMaintenance() {}
     void tickPresetDirtyState() {}
     void showPendingPresetLoadWarning() {}
     bool runStartupCheck() { return true; }
     void advanceControlPanelTransition() {}
-    void updateHistoryControls() {}
+    void showTutorial() {}
 
     ZorelAudioProcessor& processor;
     LayerEditingController layerController;
@@ -182,7 +205,7 @@ private:
     juce::Image frontPlateImage, underlayImage, overlayImage;
     // The tooltip window's look lives at least as long as the window.
     StylizedMenu::LookHolder tooltipLook;
-    juce::TooltipWindow tooltipWindow;
+    ControlTooltips tooltipWindow;
     // What the drag in progress names, read once when it arrives: the framework
     // repeats the hover calls on every mouse move.
     struct DragCandidates

@@ -65,6 +65,7 @@ public:
     juce::ToggleButton* getCheckbox() const noexcept { return checkbox.get(); }
     juce::TextEditor* getMessageEditor() const noexcept { return messageEditor.get(); }
     juce::TextEditor* getInputEditor() const noexcept { return inputEditor.get(); }
+    const juce::String& getMessage() const noexcept { return message; }
 
     void parentHierarchyChanged() override;
     void lookAndFeelChanged() override;
