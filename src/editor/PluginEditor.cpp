@@ -344,12 +344,13 @@ void ZorelAudioProcessorEditor::timerCallback (int timerID)
             tickEditorMaintenance();
             break;
         case noticeTimer:
-            if (runStartupCheck())
-            {
-                tickPresetDirtyState();
+        {
+            const bool checked = runStartupCheck();
+            tickPresetDirtyState();
+            if (checked)
                 showPendingPresetLoadWarning();
-            }
             break;
+        }
         case wingTimer:
             advanceControlPanelTransition();
             break;

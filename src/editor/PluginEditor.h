@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -127,11 +128,21 @@ public:
     // The history buttons' enabled state and tooltips, from the undo history.
     void updateHistoryControls();
 
+    // The polling ticks (PluginEditorMaintenance.cpp): every 33 ms the window's
+    // limits, the instance colour, finished preparations and the material views;
+    // the preset's modified mark; a note a load left (recovery first, then the
+    // missing media), only while the window shows and nothing modal covers it.
+    void tickEditorMaintenance();
+    void tickPresetDirtyState();
+    void showPendingPresetLoadWarning();
+    const juce::File& shownPresetFile() const noexcept { return currentPresetFile; }
+
 protected:
     // Every failure of the editor's commands: a modal dialog with the one button "OK".
     virtual void showFailureDialog (const juce::String& title, const juce::String& message);
     // The plug-in's own binary, where the search for the manual starts.
     virtual juce::File pluginExecutableFile() const;
+    virtual void showMissingMediaDialog();
 
 private:
     using Attachment = std::variant<std::monostate,
@@ -175,9 +186,7 @@ private:
     void applyTooltipsSetting();
 
     // Filled by the flows that own them.
-    void tickEditorMaintenance() {}
-    void tickPresetDirtyState() {}
-    void showPendingPresetLoadWarning() {}
+    void tickTargetHighlightHold() {}
     bool runStartupCheck() { return true; }
     void advanceControlPanelTransition() {}
     void showTutorial() {}
@@ -223,6 +232,8 @@ private:
     juce::String currentPresetName;
     juce::File currentPresetFile;
     bool presetDirty = false;
+    std::optional<std::uint64_t> presetCheckStamp;
+    std::uint64_t materialRevisionSeen = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ZorelAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorelAudioProcessorEditor)
