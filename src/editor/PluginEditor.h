@@ -14,6 +14,7 @@
 #include "editor/ControlTooltips.h"
 #include "editor/LiveDisplayFrames.h"
 #include "editor/ModulationTargetHighlight.h"
+#include "editor/VersionCheck.h"
 #include "panels/performance/PerformancePanel.h"
 #include "domain/ModulationTargetValue.h"
 #include "processor/material/LayerEditingController.h"
@@ -137,6 +138,14 @@ public:
     void showPendingPresetLoadWarning();
     const juce::File& shownPresetFile() const noexcept { return currentPresetFile; }
 
+    // What the window shows on its own at its start (PluginEditorStartup.cpp):
+    // the update notice once per process, then the tutorial once per process
+    // when the settings ask for it. True when it ran through and nothing covers
+    // the window; only then may the notes of a load show.
+    bool runStartupCheck();
+    void showTutorial();
+    void showUpdateIfNeeded (const versioncheck::UpdateCheckResult& result);
+
 protected:
     // Every failure of the editor's commands: a modal dialog with the one button "OK".
     virtual void showFailureDialog (const juce::String& title, const juce::String& message);
@@ -187,9 +196,7 @@ private:
 
     // Filled by the flows that own them.
     void tickTargetHighlightHold() {}
-    bool runStartupCheck() { return true; }
     void advanceControlPanelTransition() {}
-    void showTutorial() {}
 
     ZorelAudioProcessor& processor;
     LayerEditingController layerController;

@@ -53,6 +53,7 @@ class SetupPanelTest : public test::GuiTest
 protected:
     SetupPanelTest()
     {
+        (sandbox / "settings.xml").replaceWithText ("<ZorelSettings tutorialOnStartup=\"0\"/>");
         editor = std::make_unique<PlacedEditor> (processor);
         window = std::make_unique<test::DesktopWindow> (*editor);
         pump (50);
@@ -158,13 +159,15 @@ TEST_F (SetupPanelTest, TheMenuListsEverySettingWithItsTicksAndOnlyTheGearOpensI
     EXPECT_TRUE (menus.find ("Tooltips")->ticked);
     EXPECT_FALSE (menus.find ("Tutorial on startup")->ticked);
     EXPECT_TRUE (menus.find ("Check for updates on startup")->ticked);
-    EXPECT_FALSE (writtenFile()) << "a dismissed menu writes nothing";
+    EXPECT_EQ ((sandbox / "settings.xml").loadFileAsString(), "<ZorelSettings tutorialOnStartup=\"0\"/>")
+        << "a dismissed menu writes nothing";
 }
 
 TEST_F (SetupPanelTest, SavingWritesTheWholeRecordInItsOrderWithLimitsApplied)
 {
     auto& s = editor->settings();
     s.tooltipsEnabled = false;
+    s.tutorialOnStartup = true;
     s.checkForUpdatesOnStartup = true;
     s.metalFramesEnabled = true;
     s.frontplatePngPath = "/plates/p.png";
@@ -223,6 +226,7 @@ TEST_F (SetupPanelTest, TogglesInvertTheirTickBeforeTheirHandlerAndSave)
         { 13, &SetupPanel::menuTutorialOnStartup, &SetupPanel::onTutorialOnStartupToggled, "tutorialOnStartup" },
         { 15, &SetupPanel::menuCheckForUpdates, &SetupPanel::onCheckForUpdatesToggled, "checkForUpdatesOnStartup" },
     };
+    setup().menuTutorialOnStartup = editor->settings().tutorialOnStartup = true;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.attribute);
