@@ -6,20 +6,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/ZorelActionButton.h"
 #include "ui/ZorelFullWidthOverlay.h"
 
 namespace zorel
 {
-// A push button of a dialog's row, named by its label.
-class ZorelDialogButton : public juce::TextButton
-{
-public:
-    explicit ZorelDialogButton (const juce::String& label) : juce::TextButton (label)
-    {
-        setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    }
-};
-
 // Every message box, question and text prompt of the editor: a titled box with an
 // ornament, a message (plain or scrolling), an optional link, check box and
 // one-line text field, and a row of buttons, answered by Return and Escape.
@@ -60,7 +51,7 @@ public:
     static constexpr int maxInputLength = 256;
 
     // The children, for owners that style or probe them; null when absent.
-    const std::vector<std::unique_ptr<ZorelDialogButton>>& getButtons() const noexcept { return buttons; }
+    const std::vector<std::unique_ptr<ZorelActionButton>>& getButtons() const noexcept { return buttons; }
     juce::HyperlinkButton* getLink() const noexcept { return link.get(); }
     juce::ToggleButton* getCheckbox() const noexcept { return checkbox.get(); }
     juce::TextEditor* getMessageEditor() const noexcept { return messageEditor.get(); }
@@ -80,7 +71,7 @@ private:
     juce::String title;
     juce::String message;
     std::function<void (int)> onResult;
-    std::vector<std::unique_ptr<ZorelDialogButton>> buttons;
+    std::vector<std::unique_ptr<ZorelActionButton>> buttons;
     std::unique_ptr<juce::HyperlinkButton> link;
     std::unique_ptr<juce::ToggleButton> checkbox;
     std::unique_ptr<juce::TextEditor> messageEditor;
