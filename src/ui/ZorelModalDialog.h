@@ -45,6 +45,9 @@ public:
     // callbacks run. Only the first call counts.
     void finish (int result);
 
+    const juce::String& dialogTitle() const noexcept { return title; }
+    const juce::String& messageText() const noexcept { return message; }
+
     // The box in the dialog's own design frame.
     virtual juce::Rectangle<int> dialogBounds() const;
 

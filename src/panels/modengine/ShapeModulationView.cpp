@@ -62,6 +62,7 @@ ShapeModulationView::ShapeModulationView (ModulationModel& m, ModulationSelectio
     drawAction.setTooltip ("Curve editing or grid-based step editing.");
     drawAction.setValueText ("CURVE");
     installFieldActions();
+    installPresetHooks();
 
     selection.addListener (this);
     selectedSourceChanged();

@@ -87,6 +87,19 @@ private:
     bool validFor (std::optional<ModulatorHandle> handle) const;
     juce::String gestureStepName() const { return probabilityMode ? "Edit Probability" : "Edit Shape"; }
 
+    // Shape presets.
+    void installPresetHooks();
+    void showPresetMenu();
+    void stepPreset (int delta);
+    void recall (const ShapePresetLibrary::Preset& preset);
+    juce::File selectedFile() const;
+    const ShapePresetLibrary::Preset* presetWithFile (const juce::File& file) const;
+    void savePreset();
+    void importPreset();
+    // Whether a dialog's answer may still act on the source it was opened for.
+    bool stillShowing (const ModulatorHandle& handle) const;
+    void showError (const juce::String& title, const juce::String& message);
+
     void paintGrid (juce::Graphics& g) const;
     void rebuildPathIfNeeded();
     void paintHandlesAndPoints (juce::Graphics& g) const;
