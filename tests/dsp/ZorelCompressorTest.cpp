@@ -300,6 +300,65 @@ TEST (ZorelCompressor, AClickHoldsThePeakDetectorFor20Milliseconds)
     }
 }
 
+// A mono block is detected from its one channel and meters it on both sides,
+// compressing or switched off, exactly as a stereo block carrying it twice.
+TEST (ZorelCompressor, AMonoBlockIsCompressedAndMeteredFromItsOneChannel)
+{
+    const auto in = sine (9600, -3);
+    for (const bool enabled : { true, false })
+    {
+        SCOPED_TRACE (enabled ? "compressing" : "switched off");
+        Settings s;
+        s.enabled = enabled;
+        s.inputDb = 3;
+        auto stereoComp = prepared (48000, s);
+        auto monoComp = prepared (48000, s);
+        const auto stereo = run (stereoComp, s, in, true);
+        const auto mono = run (monoComp, s, in, true, 1);
+
+        EXPECT_EQ (mono.out.left, stereo.out.left);
+        EXPECT_EQ (mono.meters.inputLeft, stereo.meters.inputLeft);
+        EXPECT_EQ (mono.meters.inputRight, mono.meters.inputLeft);
+        EXPECT_EQ (mono.meters.gainReductionDb, stereo.meters.gainReductionDb);
+        EXPECT_NEAR (mono.meters.inputLeft, 1.0, 1.0e-3);
+        if (enabled)
+            EXPECT_GT (mono.meters.gainReductionDb, 5.0f);
+        else
+            EXPECT_EQ (mono.out.left, in.left);
+    }
+}
+
+// Switched off, the input meters follow an input gain change along its ramp and
+// settle on it, and the ramp runs on while nothing is metered.
+TEST (ZorelCompressor, SwitchedOffTheInputMetersFollowTheGainAlongItsRamp)
+{
+    Settings s;
+    s.enabled = false;
+    auto c = prepared (48000, s);
+    const Stereo steady (480, 0.5f, 0.25f);
+    run (c, s, steady, true);
+    EXPECT_FLOAT_EQ (c.getMeterValues().inputLeft, 0.5f);
+
+    s.inputDb = 6;
+    const double target = std::pow (10.0, 6.0 / 20.0);
+    const double halfway = 1.0 + (target - 1.0) * 0.5; // 480 of the ramp's 960 samples
+    const float expected[] = { (float) (0.5 * halfway), (float) (0.5 * target), (float) (0.5 * target) };
+    for (const float left : expected)
+    {
+        const auto result = run (c, s, steady, true);
+        EXPECT_NEAR (result.meters.inputLeft, left, 1.0e-5);
+        EXPECT_NEAR (result.meters.inputRight, 0.5f * left, 1.0e-5);
+        EXPECT_EQ (result.out.left, steady.left) << "the audio passes untouched";
+    }
+
+    // Without an editor the ramp still runs, so switched on again the detectors
+    // see the new gain at once.
+    s.inputDb = 0;
+    run (c, s, Stereo (960), false);
+    s.enabled = true;
+    EXPECT_NEAR (run (c, s, steady, true).meters.inputLeft, 0.5f, 1.0e-6);
+}
+
 TEST (ZorelCompressor, UnpreparedCompressorLeavesAudioAlone)
 {
     ZorelCompressor c;

@@ -184,8 +184,6 @@ TEST_F (GuiTest, WhileNotesPlayTheLiveValueOfTheProbeOffsetMovesWithTheMacro)
     const ModulationAssignment route { domain::ModulatorId::macroX, target };
     model.add (route);
     model.setRange (route, { 0.0f, 0.5f * describeTarget (target).displayScale });
-    // The route reaches the binding through the model's change notices.
-    pump (60);
 
     rig.render (512, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
     // Later than any time stamp the window's own frame clock has given.
@@ -195,8 +193,15 @@ TEST_F (GuiTest, WhileNotesPlayTheLiveValueOfTheProbeOffsetMovesWithTheMacro)
     {
         rig.set ("grain_cloud_x", macro);
         rig.render (4096);
-        editor->refreshLiveDisplay (frameTime += 0.5);
-        ASSERT_TRUE (probe.liveValue.has_value()) << macro;
+        // The route reaches the binding through the model's change notices, on
+        // the message thread's timer, however slowly that runs.
+        ASSERT_TRUE (pumpUntil (
+            [&] {
+                editor->refreshLiveDisplay (frameTime += 0.5);
+                return probe.liveValue.has_value();
+            },
+            20000))
+            << macro;
         live.push_back (*probe.liveValue);
     }
     EXPECT_NEAR (live[1] - live[0], 0.25f * describeTarget (target).displayScale
