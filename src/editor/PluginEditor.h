@@ -19,6 +19,7 @@
 #include "processor/presets/ContentLibrary.h"
 #include "processor/presets/PresetManager.h"
 #include "processor/presets/ZorelSettings.h"
+#include "ui/FileDialogHost.h"
 #include "ui/StylizedMenu.h"
 #include "ui/ZorelJuceCompat.h"
 
@@ -173,7 +174,9 @@ private:
     std::vector<std::unique_ptr<ModulationTargetBinding>> targetBindings;
     std::array<Attachment, 27> parameterAttachments;
     int attachmentCount = 0;
-    std::unique_ptr<juce::FileChooser> activeFileChooser;
+    // The editor's file dialogs, one at a time: a new one (material, preset save
+    // or import) closes the one still open, whose answer then never arrives.
+    std::unique_ptr<FileDialogHost> fileDialogs = FileDialogHost::create();
     ZorelSettings programSettings;
     std::unique_ptr<compat::FrameClock> refreshAttachment;
     livedisplay::FramePacer framePacer;

@@ -316,7 +316,13 @@ TEST_F (ControlKnob, RepaintsOnlyWhenTheShownProportionMovesByMoreThanATenthOfAP
     for (const auto& row : { Row { 0.5009, false }, Row { 0.5011, true }, Row { 0.5015, false }, Row { 0.4995, true } })
     {
         SCOPED_TRACE (row.to);
-        pump (50);
+        // A paint still owed from an earlier row would be counted against this
+        // one on a busy machine, so wait until the window has gone quiet.
+        for (int last = -1; last != counting.paints;)
+        {
+            last = counting.paints;
+            pump (150);
+        }
         const int before = counting.paints;
         counting.primarySlider.setValue (row.to, juce::sendNotificationSync);
         if (row.repaints)
