@@ -148,6 +148,8 @@ void FxPanel::reorderDrop (const juce::MouseEvent& e)
         parameters.copyState();
         chainOrderAttachment->setValueAsCompleteGesture ((float) params::encodeEffectOrder (dropped));
     }
+    // A written order came back through the attachment; anything else is dropped.
+    previewOrder = committedOrder;
     resized();
     repaint();
 }

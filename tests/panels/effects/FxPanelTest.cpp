@@ -182,6 +182,7 @@ TEST_F (FxPanelTest, ADropThatChangesNothingOrLandsOutsideWritesNothing)
         EXPECT_EQ (storedCode(), 0) << c.what;
         EXPECT_EQ (shownOrder (rack), (EffectOrder { 0, 1, 2, 3, 4 })) << c.what;
         EXPECT_EQ (rack.getDraggedEffect(), -1) << c.what;
+        EXPECT_EQ (rack.getPreviewOrder(), rack.getCommittedOrder()) << c.what;
     }
     EXPECT_EQ (gestures.counts ("fx_chain_order"), test::GestureProbe::Counts {});
     EXPECT_EQ (rig.value ("fx_delay_enabled"), 0.0f);
