@@ -122,6 +122,7 @@ private:
     void loadImages();
     void buildPerformancePanel();
     void buildControlPanel();
+    void connectMacroSelection();
     void bindPerformanceControls();
     void bindTarget (int target);
     void attach (juce::Slider& slider, const juce::String& parameterId);
