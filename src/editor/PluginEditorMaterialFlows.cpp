@@ -6,6 +6,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/MenuHost.h"
 #include "ui/PointerModifiers.h"
+#include "ui/ZorelModalDialog.h"
 
 namespace zorel
 {
@@ -30,7 +31,7 @@ constexpr MenuEntry menuEntries[] = {
 
 void ZorelAudioProcessorEditor::showFailureDialog (const juce::String& title, const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK", this);
+    ZorelModalDialog::showAsync (*this, title, message, { "OK" }, {}, false);
 }
 
 //==============================================================================

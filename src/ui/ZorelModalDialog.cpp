@@ -136,10 +136,7 @@ void ZorelModalDialog::addButtons (std::vector<juce::String> labels)
         labels.push_back ("OK");
     for (size_t i = 0; i < labels.size(); ++i)
     {
-        auto button = std::make_unique<ZorelDialogButton> (labels[i]);
-        button->setColour (juce::TextButton::buttonColourId, color::black.withAlpha ((juce::uint8) 76));
-        button->setColour (juce::TextButton::textColourOffId, color::textPrimary);
-        button->setColour (juce::ComboBox::outlineColourId, color::border);
+        auto button = std::make_unique<ZorelActionButton> (labels[i]);
         button->onClick = [safe = juce::Component::SafePointer<ZorelModalDialog> (this), index = (int) i + 1] {
             if (safe != nullptr)
                 safe->finish (index);

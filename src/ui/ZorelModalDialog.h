@@ -6,20 +6,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/ZorelActionButton.h"
 #include "ui/ZorelFullWidthOverlay.h"
 
 namespace zorel
 {
-// A push button of a dialog's row, named by its label.
-class ZorelDialogButton : public juce::TextButton
-{
-public:
-    explicit ZorelDialogButton (const juce::String& label) : juce::TextButton (label)
-    {
-        setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    }
-};
-
 // Every message box, question and text prompt of the editor: a titled box with an
 // ornament, a message (plain or scrolling), an optional link, check box and
 // one-line text field, and a row of buttons, answered by Return and Escape.
@@ -54,17 +45,21 @@ public:
     // callbacks run. Only the first call counts.
     void finish (int result);
 
+    const juce::String& dialogTitle() const noexcept { return title; }
+    const juce::String& messageText() const noexcept { return message; }
+
     // The box in the dialog's own design frame.
     virtual juce::Rectangle<int> dialogBounds() const;
 
     static constexpr int maxInputLength = 256;
 
     // The children, for owners that style or probe them; null when absent.
-    const std::vector<std::unique_ptr<ZorelDialogButton>>& getButtons() const noexcept { return buttons; }
+    const std::vector<std::unique_ptr<ZorelActionButton>>& getButtons() const noexcept { return buttons; }
     juce::HyperlinkButton* getLink() const noexcept { return link.get(); }
     juce::ToggleButton* getCheckbox() const noexcept { return checkbox.get(); }
     juce::TextEditor* getMessageEditor() const noexcept { return messageEditor.get(); }
     juce::TextEditor* getInputEditor() const noexcept { return inputEditor.get(); }
+    const juce::String& getMessage() const noexcept { return message; }
 
     void parentHierarchyChanged() override;
     void lookAndFeelChanged() override;
@@ -79,7 +74,7 @@ private:
     juce::String title;
     juce::String message;
     std::function<void (int)> onResult;
-    std::vector<std::unique_ptr<ZorelDialogButton>> buttons;
+    std::vector<std::unique_ptr<ZorelActionButton>> buttons;
     std::unique_ptr<juce::HyperlinkButton> link;
     std::unique_ptr<juce::ToggleButton> checkbox;
     std::unique_ptr<juce::TextEditor> messageEditor;

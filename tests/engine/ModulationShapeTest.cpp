@@ -73,6 +73,35 @@ TEST (ShapePlaybackPhase, FoldsTheAccumulatedPhaseByLoopModeAndOffset)
     }
 }
 
+TEST (ShapePlaybackPhase, EveryOffsetFoldsLikeNoneOrAQuarterTurn)
+{
+    // Offsets below 0, not finite, 360 and above all count as none; 90 degrees is a
+    // quarter of the period (half a cycle in ping-pong).
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float degrees;
+        bool quarter;
+    } offsets[] = { { -10.0f, false }, { 0.0f, false }, { 90.0f, true }, { 360.0f, false }, { 400.0f, false },
+                    { nan, false } };
+    const double positions[] = { 0.0, 0.99, 1.0, 1.25, 2.5 };
+    // [quarter][loop][position]
+    const float expected[2][3][5] = {
+        { { 0.0f, 0.99f, 1.0f, 1.0f, 1.0f }, { 0.0f, 0.99f, 0.0f, 0.25f, 0.5f }, { 0.0f, 0.99f, 1.0f, 0.75f, 0.5f } },
+        { { 0.25f, 1.0f, 1.0f, 1.0f, 1.0f }, { 0.25f, 0.24f, 0.25f, 0.5f, 0.75f }, { 0.5f, 0.51f, 0.5f, 0.25f, 1.0f } },
+    };
+    for (const auto& offset : offsets)
+        for (int loop = 0; loop < 3; ++loop)
+            for (int k = 0; k < 5; ++k)
+            {
+                ShapeConfig shape;
+                shape.loop = loop;
+                shape.phase = offset.degrees;
+                EXPECT_NEAR (shapePlaybackPhase (positions[k], shape), expected[offset.quarter ? 1 : 0][loop][k], 1.0e-6)
+                    << "offset " << offset.degrees << ", loop " << loop << ", position " << positions[k];
+            }
+}
+
 TEST (ShapeModulator, RateAndFoldingMatchTimeTimesRate)
 {
     struct Case

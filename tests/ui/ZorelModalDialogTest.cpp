@@ -370,6 +370,22 @@ TEST_F (ModalDialog, AScrollingMessageSitsInAReadOnlyFieldWithinTheBox)
     EXPECT_EQ (field->getBounds(), juce::Rectangle<int> (box.getX() + 23, box.getY() + 65, 284, c - 50 - 40 - 2));
 }
 
+TEST_F (ModalDialog, TheEditorsCommandFailuresAreDialogsWithOneOk)
+{
+    // Nothing was copied yet: pasting onto layer 1 fails with the processor's sentence.
+    editor.getPerformancePanel()->selectorPanel.onLayerAction (0, LayerAction::pasteMaterial);
+    auto* dialog = dynamic_cast<ZorelModalDialog*> (ZorelFullWidthOverlay::currentFor (editor));
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Material edit failed");
+    ASSERT_EQ (dialog->getButtons().size(), 1u);
+    EXPECT_EQ (dialog->getButtons()[0]->getLabel(), "OK");
+    writeSnapshot (renderComponent (editor), "material-edit-failed");
+
+    press (returnKey);
+    settle();
+    EXPECT_EQ (ZorelFullWidthOverlay::currentFor (editor), nullptr);
+}
+
 TEST_F (ModalDialog, APictureOfAQuestionWithACheckBoxOverTheEditor)
 {
     const auto plain = renderComponent (editor);

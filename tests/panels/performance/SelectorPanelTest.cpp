@@ -5,6 +5,8 @@
 #include "support/ui/GuiTest.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
+#include "support/ui/Snapshots.h"
+#include "ui/ZorelTheme.h"
 
 namespace zorel
 {
@@ -183,5 +185,83 @@ TEST_F (SelectorRing, PressesOnTheWindowReachTheGlyphsAndTheSliders)
     EXPECT_NEAR (ring.randomnessPosition, 0.75f, 0.1f);
 }
 
+TEST_F (SelectorRing, TheStaticArtIsDrawnOnceUntilItsKeyChanges)
+{
+    hold ({ 0, 3 });
+    test::renderComponent (ring);
+    test::renderComponent (ring);
+    EXPECT_EQ (ring.backgroundRenderCount(), 1);
+
+    ring.triggerArc[10] = 1.0f;
+    ring.ledLevel[3] = 1.0f;
+    ring.dropTargets[4] = true;
+    test::renderComponent (ring);
+    EXPECT_EQ (ring.backgroundRenderCount(), 1) << "live values draw over the cached art";
+
+    ring.selectedLayer = 3;
+    test::renderComponent (ring);
+    EXPECT_EQ (ring.backgroundRenderCount(), 2);
+    zorelui::applyTheme (zorelui::ThemeId::emerald);
+    test::renderComponent (ring);
+    EXPECT_EQ (ring.backgroundRenderCount(), 3);
+    test::renderComponent (ring, 2.0f);
+    test::renderComponent (ring, 2.0f);
+    EXPECT_EQ (ring.backgroundRenderCount(), 4);
+    zorelui::visualEffects.metalFrames = ! zorelui::visualEffects.metalFrames;
+    test::renderComponent (ring, 2.0f);
+    EXPECT_EQ (ring.backgroundRenderCount(), 5);
+}
+
+TEST_F (SelectorRing, AZeroSizedRingPaintsItsOverlayWithoutFailing)
+{
+    hold ({ 0 });
+    ring.setBounds (0, 0, 0, 0);
+    juce::Image canvas (juce::Image::ARGB, 4, 4, true);
+    juce::Graphics g (canvas);
+    ring.paint (g);
+    EXPECT_EQ (ring.backgroundRenderCount(), 0);
+    ring.setBounds (0, 0, 3, 0);
+    ring.paint (g);
+    EXPECT_EQ (ring.backgroundRenderCount(), 0);
+}
+
+TEST_F (SelectorRing, ThePointerAndTheRandomnessThumbSitWhereTheValuesSay)
+{
+    hold ({ 0, 1, 2, 3, 4, 5 });
+    ring.materialSelector.setValue (0.99, juce::dontSendNotification);
+    ring.randomnessSlider.setValue (0.5, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (ring.randomnessPosition, 0.5f);
+
+    const SelectorRingGeometry geometry (296, 219, 15);
+    const auto primary = zorelui::instanceAccent (&ring, zorelui::color::accentPrimary);
+    const auto highlight = zorelui::instanceAccent (&ring, zorelui::color::accentHighlight);
+    const auto brightness = [] (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); };
+    // Fraction f of the randomness arc, left to right across the bottom, 9 px in from each end.
+    const auto alongArc = [&] (float f)
+    {
+        const auto e9 = 9.0f / geometry.trackMiddle;
+        const auto from = SelectorRingGeometry::degrees (210.0f) - e9, to = SelectorRingGeometry::degrees (150.0f) + e9;
+        return geometry.at (from + (to - from) * f, geometry.trackMiddle);
+    };
+
+    for (const bool metal : { false, true })
+    {
+        zorelui::visualEffects.metalFrames = metal;
+        const auto shots = test::snapshotAtScales (ring, metal ? "selector-ring-metal" : "selector-ring-plain");
+        const test::PixelProbe picture (shots.x1);
+        // Layer 6 sits at 135 degrees: the pointer runs from the centre towards the lower right.
+        const auto pointer = geometry.at (SelectorRingGeometry::layerAngle (5), 0.6f * geometry.hubRadius);
+        EXPECT_LT (test::channelDistance (picture.at (pointer.x, pointer.y), primary), 60) << metal;
+        const auto away = geometry.at (SelectorRingGeometry::layerAngle (2), 0.6f * geometry.hubRadius);
+        EXPECT_GT (test::channelDistance (picture.at (away.x, away.y), primary), 60) << metal;
+
+        const auto thumb = alongArc (0.5f);
+        EXPECT_TRUE (picture.near (thumb.x, thumb.y, highlight, 40)) << metal << " " << picture.at (thumb.x, thumb.y).toString();
+        const auto lit = alongArc (6.0f / 24.0f), dim = alongArc (20.0f / 24.0f);
+        const auto dot = [] (juce::Point<float> at) { return juce::Rectangle<float> (2.0f, 2.0f).withCentre (at); };
+        EXPECT_GT (brightness (picture.average (dot (lit))), brightness (picture.average (dot (dim))) + 40)
+            << metal << ": the dots up to the thumb are lit";
+    }
+}
 } // namespace
 } // namespace zorel
