@@ -170,6 +170,7 @@ void ZorelAudioProcessorEditor::buildPerformancePanel()
 {
     performancePanel = std::make_unique<PerformancePanel>();
     addAndMakeVisible (*performancePanel);
+    performancePanel->headerPanel.onControlPanelToggle = [this] { toggleControlPanel(); };
 
     presetLibrary.refresh (LibraryContent::presets);
     materialLibrary.refresh (LibraryContent::materials);
@@ -381,6 +382,7 @@ void ZorelAudioProcessorEditor::childrenChanged()
         // An overlay needs the whole frame: the panel opens at once.
         const auto scale = scaleInForce();
         stopTimer (wingTimer);
+        clearDropPreview();
         controlPanelOpen = controlPanelWanted = true;
         wingTransitionActive = wingStepPending = false;
         performancePanel->headerPanel.setControlPanelOpen (true);
