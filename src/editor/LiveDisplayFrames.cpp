@@ -134,18 +134,18 @@ float ledLevel (double sinceFlashMs, double flashDurationMs) noexcept
     return static_cast<float> (1.0 - x * x * (3.0 - 2.0 * x));
 }
 
-GrainFlash grainFlash (int layer, const engine::LayerLaunchTelemetry::Launch& launch, int loadedLayers,
+GrainCloudView::GrainFlash grainFlash (int layer, const engine::LayerLaunchTelemetry::Launch& launch, int loadedLayers,
                        int loadedBefore, int advancedWriteIndex, double nowMs) noexcept
 {
-    GrainFlash flash;
+    GrainCloudView::GrainFlash flash;
     flash.slot = layer;
-    flash.loadedLayers = std::max (loadedLayers, 1);
-    flash.ordinal = std::min (flash.loadedLayers - 1, loadedBefore);
+    flash.loadedCount = std::max (loadedLayers, 1);
+    flash.ordinal = std::min (flash.loadedCount - 1, loadedBefore);
     flash.position = std::clamp (launch.positionInBounds, 0.0f, 1.0f);
     flash.pan = std::clamp (launch.pan, -1.0f, 1.0f);
     flash.rate = std::clamp (launch.speed, 0.001f, 64.0f);
     flash.lengthMs = std::clamp (launch.lengthMs, 20.0f, 5000.0f);
-    flash.gain = std::clamp (launch.gain, 0.0f, 2.0f);
+    flash.amplitude = std::clamp (launch.gain, 0.0f, 2.0f);
     flash.direction = std::signbit (static_cast<float> (launch.direction)) ? -1 : 1;
     flash.startMs = nowMs;
     flash.lifetimeMs = std::clamp (0.62f * flash.lengthMs, 220.0f, 1600.0f);
@@ -153,7 +153,7 @@ GrainFlash grainFlash (int layer, const engine::LayerLaunchTelemetry::Launch& la
                    + static_cast<float> (flash.direction) * 13.11f)
                   + flash.position * 619.0f)
                + static_cast<float> (advancedWriteIndex) * 0.73f;
-    flash.alive = true;
+    flash.active = true;
     return flash;
 }
 } // namespace zorel::livedisplay

@@ -8,15 +8,11 @@
 #include "editor/GrainDisplayTable.h"
 #include "engine/EngineDisplayRecords.h"
 #include "engine/LayerLaunchTelemetry.h"
+#include "panels/performance/GrainCloudView.h"
 
 // The arithmetic of the editor's display frames, apart from the components it
 // feeds: frame pacing, the trigger arc, the grain table's fades, the layer LEDs
 // and the grain flashes. Message thread; nothing here allocates.
-namespace zorel
-{
-struct GrainFlash;
-}
-
 namespace zorel::livedisplay
 {
 inline constexpr int triggerArcSteps = 91;
@@ -56,6 +52,6 @@ float ledLevel (double sinceFlashMs, double flashDurationMs) noexcept;
 
 // One launch as the cloud view flashes it, with the ring's write index already
 // advanced for it (the seed uses the advanced index).
-GrainFlash grainFlash (int layer, const engine::LayerLaunchTelemetry::Launch& launch, int loadedLayers,
+GrainCloudView::GrainFlash grainFlash (int layer, const engine::LayerLaunchTelemetry::Launch& launch, int loadedLayers,
                        int loadedBefore, int advancedWriteIndex, double nowMs) noexcept;
 } // namespace zorel::livedisplay

@@ -155,17 +155,17 @@ void ZorelAudioProcessorEditor::refreshLayerLeds (double now)
     if (moved || soloed)
         selector.repaint();
 
-    auto& cloud = performancePanel->grainCloudPanel;
-    bool anyAlive = false;
+    auto& cloud = performancePanel->grainCloudPanel.cloudView;
+    bool anyActive = false;
     for (auto& flash : cloud.flashes)
     {
-        if (! flash.alive)
+        if (! flash.active)
             continue;
-        anyAlive = true;
+        anyActive = true;
         if (now - flash.startMs >= static_cast<double> (flash.lifetimeMs))
-            flash.alive = false;
+            flash.active = false;
     }
-    if (anyAlive)
+    if (anyActive)
         cloud.repaint();
 }
 
@@ -200,11 +200,11 @@ void ZorelAudioProcessorEditor::refreshLayerLaunches()
         const auto loaded = static_cast<int> (std::count (holdsMaterial.begin(), holdsMaterial.end(), true));
         const auto before = static_cast<int> (std::count (holdsMaterial.begin(), holdsMaterial.begin() + (long) layer, true));
 
-        auto& cloud = performancePanel->grainCloudPanel;
-        const auto index = cloud.flashWriteIndex;
-        cloud.flashWriteIndex = (index + 1) % GrainCloudPanel::flashCapacity;
+        auto& cloud = performancePanel->grainCloudPanel.cloudView;
+        const auto index = cloud.writeIndex;
+        cloud.writeIndex = (index + 1) % GrainCloudView::flashCapacity;
         cloud.flashes[(size_t) index] = livedisplay::grainFlash (static_cast<int> (layer), launch, loaded, before,
-                                                                 cloud.flashWriteIndex, nowMs());
+                                                                 cloud.writeIndex, nowMs());
         cloud.repaint();
     }
 }

@@ -73,6 +73,7 @@ ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner
 
     buildPerformancePanel();
     buildControlPanel();
+    connectMacroSelection();
     performancePanel->grainCloudPanel.bindMacroNames (processor.getModulationModel(), modulationSelection);
     bindPerformanceControls();
     connectLayerRequests();
@@ -169,6 +170,7 @@ void ZorelAudioProcessorEditor::buildPerformancePanel()
 {
     performancePanel = std::make_unique<PerformancePanel>();
     addAndMakeVisible (*performancePanel);
+    performancePanel->headerPanel.onControlPanelToggle = [this] { toggleControlPanel(); };
 
     presetLibrary.refresh (LibraryContent::presets);
     materialLibrary.refresh (LibraryContent::materials);
@@ -239,6 +241,22 @@ void ZorelAudioProcessorEditor::beginNamedAdjustment (const juce::String& name, 
     processor.getUndoManager().beginNewTransaction (name);
 }
 
+void ZorelAudioProcessorEditor::connectMacroSelection()
+{
+    performancePanel->grainCloudPanel.onMacroSelected = [this] (GrainCloudPanel::MacroAxis axis)
+    {
+        auto index = static_cast<int> (axis);
+        if (index < 0 || index >= domain::kNumModulators)
+            index = 0;
+        const auto source = domain::toModulatorId (index);
+        if (! source.has_value() || ! processor.getModulationModel().configuration (*source).active)
+            return;
+        modulationSelection.select (*source);
+        if (controlPanel != nullptr)
+            controlPanel->modEnginePanel().setAssignmentView (0);
+    };
+}
+
 void ZorelAudioProcessorEditor::bindPerformanceControls()
 {
     auto& selector = performancePanel->selectorPanel;
@@ -262,26 +280,14 @@ void ZorelAudioProcessorEditor::bindPerformanceControls()
     attach (scheduler.densityKnob.primarySlider, "zoruvezi_density");
     attach (scheduler.characterKnob.primarySlider, "scheduler_character");
     attach (zoruvezi.pitchKnob.primarySlider, "zoruvezi_pitch");
-    attach (cloud.width, "zoruvezi_width");
-    attach (cloud.pan, "zoruvezi_pan");
-    attach (cloud.macroX, "grain_cloud_x");
-    cloud.macroX.onDragStart = [this] { beginNamedAdjustment ("Adjust Macro X", false); };
-    attach (cloud.macroY, "grain_cloud_y");
-    cloud.macroY.onDragStart = [this] { beginNamedAdjustment ("Adjust Macro Y", false); };
-    cloud.onMacroMarkerClicked = [this] (GrainCloudPanel::MacroAxis axis)
-    {
-        auto index = static_cast<int> (axis);
-        if (index >= domain::kNumModulators)
-            index = 0;
-        const auto source = domain::toModulatorId (index);
-        if (! source.has_value() || ! processor.getModulationModel().configuration (*source).active)
-            return;
-        modulationSelection.select (*source);
-        if (controlPanel != nullptr)
-            controlPanel->modEnginePanel().setAssignmentView (0);
-    };
-    attach (cloud.macro1, "macro_1");
-    attach (cloud.macro2, "macro_2");
+    attach (cloud.widthSlider, "zoruvezi_width");
+    attach (cloud.panSlider, "zoruvezi_pan");
+    attach (cloud.macroXRail, "grain_cloud_x");
+    cloud.macroXRail.onDragStart = [this] { beginNamedAdjustment ("Adjust Macro X", false); };
+    attach (cloud.macroYRail, "grain_cloud_y");
+    cloud.macroYRail.onDragStart = [this] { beginNamedAdjustment ("Adjust Macro Y", false); };
+    attach (cloud.macroKnob1.primarySlider, "macro_1");
+    attach (cloud.macroKnob2.primarySlider, "macro_2");
     attach (drift, "zoruvezi_drift");
     drift.onDragStart = [this] { beginNamedAdjustment ("Adjust Direction", false); };
     attach (zoruvezi.envelope.fadeInSlider, "zoruvezi_fade_in");
@@ -376,6 +382,7 @@ void ZorelAudioProcessorEditor::childrenChanged()
         // An overlay needs the whole frame: the panel opens at once.
         const auto scale = scaleInForce();
         stopTimer (wingTimer);
+        clearDropPreview();
         controlPanelOpen = controlPanelWanted = true;
         wingTransitionActive = wingStepPending = false;
         performancePanel->headerPanel.setControlPanelOpen (true);

@@ -162,6 +162,10 @@ private:
     void loadImages();
     void buildPerformancePanel();
     void buildControlPanel();
+    void connectMacroSelection();
+    // The header's wing toggle, and the tick of the transition it starts (timer 2).
+    void toggleControlPanel();
+    void advanceControlPanelTransition();
     void bindPerformanceControls();
     void bindTarget (int target);
     void attach (juce::Slider& slider, const juce::String& parameterId);
@@ -196,7 +200,6 @@ private:
 
     // Filled by the flows that own them.
     void tickTargetHighlightHold() {}
-    void advanceControlPanelTransition() {}
 
     ZorelAudioProcessor& processor;
     LayerEditingController layerController;

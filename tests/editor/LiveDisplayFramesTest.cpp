@@ -221,18 +221,18 @@ TEST (LiveDisplayLaunches, LedsAndFlashesFollowTheReportedLength)
     EXPECT_EQ (shortFlash.position, 1.0f);
     EXPECT_EQ (shortFlash.pan, -1.0f);
     EXPECT_EQ (shortFlash.rate, 64.0f);
-    EXPECT_EQ (shortFlash.gain, 2.0f);
+    EXPECT_EQ (shortFlash.amplitude, 2.0f);
     EXPECT_EQ (shortFlash.direction, -1);
-    EXPECT_EQ (shortFlash.loadedLayers, 1) << "no layer loaded counts as one";
+    EXPECT_EQ (shortFlash.loadedCount, 1) << "no layer loaded counts as one";
     EXPECT_EQ (shortFlash.ordinal, 0);
     EXPECT_EQ (shortFlash.startMs, 1234.0);
-    EXPECT_TRUE (shortFlash.alive);
+    EXPECT_TRUE (shortFlash.active);
     EXPECT_FLOAT_EQ (shortFlash.seed, ((4.0f * 97.17f + 1.0f * 31.91f - 13.11f) + 619.0f) + 8.0f * 0.73f);
 
     launch.lengthMs = 4000.0f;
     const auto longFlash = livedisplay::grainFlash (5, launch, 3, 2, 0, 0.0);
     EXPECT_EQ (longFlash.lifetimeMs, 1600.0f);
-    EXPECT_EQ (longFlash.loadedLayers, 3);
+    EXPECT_EQ (longFlash.loadedCount, 3);
     EXPECT_EQ (longFlash.ordinal, 2);
 }
 } // namespace

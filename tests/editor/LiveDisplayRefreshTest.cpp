@@ -61,7 +61,8 @@ TEST_F (LiveDisplayRefresh, MetersAreTakenByExchangeAndLaunchesFlashOncePerFrame
 {
     ZorelAudioProcessorEditor editor (processor);
     test::DesktopWindow window (editor);
-    auto& cloud = editor.getPerformancePanel()->grainCloudPanel;
+    auto& panel = editor.getPerformancePanel()->grainCloudPanel;
+    auto& cloud = panel.cloudView;
     auto& selector = editor.getPerformancePanel()->selectorPanel;
     auto& meters = processor.getOutputMeters();
     // Past any frame the window's own blanks rendered while it was being shown.
@@ -71,8 +72,8 @@ TEST_F (LiveDisplayRefresh, MetersAreTakenByExchangeAndLaunchesFlashOncePerFrame
     meters[1].store (0.25f);
     meters[3].store (4.0f);
     editor.refreshLiveDisplay (t);
-    EXPECT_FLOAT_EQ (cloud.outputMeter.heldPeak (0), 0.5f);
-    EXPECT_FLOAT_EQ (cloud.outputMeter.heldPeak (1), 0.25f);
+    EXPECT_FLOAT_EQ (panel.outputMeter.heldPeak (0), 0.5f);
+    EXPECT_FLOAT_EQ (panel.outputMeter.heldPeak (1), 0.25f);
     EXPECT_EQ (meters[0].load(), 0.0f);
     EXPECT_EQ (meters[1].load(), 0.0f);
     EXPECT_EQ (meters[3].load(), 4.0f) << "the compressor's values wait for the compressor's meter";
@@ -82,8 +83,8 @@ TEST_F (LiveDisplayRefresh, MetersAreTakenByExchangeAndLaunchesFlashOncePerFrame
     launch (1, 4000.0f);
     clock.advance (frame);
     editor.refreshLiveDisplay (t += frame);
-    EXPECT_EQ (cloud.flashWriteIndex, 1);
-    EXPECT_TRUE (cloud.flashes[0].alive);
+    EXPECT_EQ (cloud.writeIndex, 1);
+    EXPECT_TRUE (cloud.flashes[0].active);
     EXPECT_EQ (cloud.flashes[0].slot, 1);
     EXPECT_EQ (cloud.flashes[0].lifetimeMs, 1600.0f);
     EXPECT_EQ (selector.ledLevel[1], 1.0f);
@@ -102,7 +103,7 @@ TEST_F (LiveDisplayRefresh, MetersAreTakenByExchangeAndLaunchesFlashOncePerFrame
         clock.advance (frame);
         editor.refreshLiveDisplay (t += frame);
     }
-    EXPECT_EQ (cloud.flashWriteIndex, 1);
+    EXPECT_EQ (cloud.writeIndex, 1);
     EXPECT_EQ (cloud.flashes[0].slot, 2);
     EXPECT_EQ (cloud.flashes[0].lifetimeMs, 220.0f);
     EXPECT_EQ (cloud.flashes[0].lengthMs, 20.0f);
@@ -111,7 +112,7 @@ TEST_F (LiveDisplayRefresh, MetersAreTakenByExchangeAndLaunchesFlashOncePerFrame
     clock.advance (2.0);
     editor.refreshLiveDisplay (t += 2.0);
     for (const auto& flash : cloud.flashes)
-        EXPECT_FALSE (flash.alive);
+        EXPECT_FALSE (flash.active);
 }
 
 TEST_F (LiveDisplayRefresh, AHiddenEditorRendersNothing)
@@ -163,7 +164,7 @@ TEST_F (LiveDisplayThreads, APlayingProcessorMovesTheMeterTheGrainsAndTheArc)
         }
     });
 
-    auto& cloud = editor.getPerformancePanel()->grainCloudPanel;
+    auto& panel = editor.getPerformancePanel()->grainCloudPanel;
     auto& selector = editor.getPerformancePanel()->selectorPanel;
     auto& table = editor.getControlPanel()->grainDisplayTable;
     const auto layerOneGrains = [&table]
@@ -173,12 +174,14 @@ TEST_F (LiveDisplayThreads, APlayingProcessorMovesTheMeterTheGrainsAndTheArc)
     };
     float loudest = 0.0f;
     long mostGrains = 0;
-    bool arcLit = false;
+    bool arcLit = false, flashed = false;
     double t = juce::Time::getMillisecondCounterHiRes() / 1000.0 + 1000.0;
-    for (int frameIndex = 0; frameIndex < 400 && ! (loudest > 0.01f && mostGrains > 0 && arcLit); ++frameIndex)
+    for (int frameIndex = 0; frameIndex < 400 && ! (loudest > 0.01f && mostGrains > 0 && arcLit && flashed); ++frameIndex)
     {
+        flashed = flashed || std::any_of (panel.cloudView.flashes.begin(), panel.cloudView.flashes.end(),
+                                          [] (const auto& f) { return f.active && f.slot == 0; });
         editor.refreshLiveDisplay (t += frame);
-        loudest = std::max (loudest, cloud.outputMeter.heldPeak (0));
+        loudest = std::max (loudest, panel.outputMeter.heldPeak (0));
         mostGrains = std::max (mostGrains, (long) layerOneGrains());
         arcLit = arcLit || std::any_of (selector.triggerArc.begin(), selector.triggerArc.end(), [] (float v) { return v > 0.0f; });
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -189,6 +192,7 @@ TEST_F (LiveDisplayThreads, APlayingProcessorMovesTheMeterTheGrainsAndTheArc)
     EXPECT_GT (loudest, 0.01f) << "the output meter rises";
     EXPECT_GT (mostGrains, 0) << "the grain table fills with layer-1 grains";
     EXPECT_TRUE (arcLit) << "the trigger arc moves";
+    EXPECT_TRUE (flashed) << "the pad flashes layer-1 grains";
 }
 } // namespace
 } // namespace zorel

@@ -66,13 +66,13 @@ TEST (HostEditor, TheEditorOpensAtTheChosenScale)
     }
 }
 
-// Bright pixels down the output meter's left ladder (design x 879-885, the lower
-// half of its scale), where its lit dots are.
+// Bright pixels down the output meter's left ladder (design x 885-887, below
+// the gain handle), where its lit dots are.
 int litMeterPixels (const juce::Image& image)
 {
     int lit = 0;
-    for (int y = 560; y < 650; ++y)
-        for (int x = 879; x < 886; ++x)
+    for (int y = 580; y < 650; ++y)
+        for (int x = 885; x < 888; ++x)
             lit += image.getPixelAt (x, y).getRed() > 70 ? 1 : 0;
     return lit;
 }

@@ -8,34 +8,24 @@
 #include "panels/PanelFrame.h"
 #include "panels/effects/OutputLevelMeter.h"
 #include "panels/performance/CloudTickSlider.h"
+#include "panels/performance/GrainCloudPanWidthBar.h"
+#include "panels/performance/GrainCloudView.h"
+#include "processor/modulation/ModulationNotifications.h"
+#include "processor/modulation/ModulationSelection.h"
+#include "ui/ZorelControlKnob.h"
 
 namespace zorel
 {
 class ModulationModel;
-class ModulationSelection;
 
-// One grain as the cloud view flashes it.
-struct GrainFlash
-{
-    int slot = 0;
-    int ordinal = 0;
-    int loadedLayers = 0;
-    float position = 0.0f;
-    float pan = 0.0f;
-    float rate = 1.0f;
-    float lengthMs = 0.0f;
-    float gain = 0.0f;
-    int direction = 1;
-    double startMs = 0.0;
-    float lifetimeMs = 0.0f;
-    float seed = 0.0f;
-    bool alive = false;
-};
-
-// The grain cloud: macro X and Y, width and pan, macros 1 and 2, the output meter.
-class GrainCloudPanel : public PanelFrame
+// The lowest panel of the performance column: the XY pad with its Macro X and Y
+// rails, the macro knobs M1 and M2, the four macro name markers, the output pan
+// and width bar and the output meter. A plain click on any macro control asks
+// the owner to select that macro's modulation source. Message thread only.
+class GrainCloudPanel : public PanelFrame, private ModulationSelection::Listener
 {
 public:
+    // A macro; the numbers are the modulation source slots of the four macros.
     enum class MacroAxis : int
     {
         x = 0,
@@ -44,27 +34,65 @@ public:
         macro2 = 3
     };
 
-    static constexpr int flashCapacity = 384;
+    // A macro's name under the pad: a painted prefix ("X:") and the editable name.
+    class MacroMarker : public juce::Component
+    {
+    public:
+        MacroMarker();
+        ~MacroMarker() override;
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDoubleClick (const juce::MouseEvent& e) override;
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+        juce::Colour textColour() const;
+
+        juce::String defaultName;
+        juce::Label nameLabel;
+        std::function<void()> onSelect;
+        bool selected = false;
+    };
 
     GrainCloudPanel();
     ~GrainCloudPanel() override;
 
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
-    // Keeps the four macro names in step with the model's sources 0 to 3.
+    // Keeps the four markers in step with the names of sources 0 to 3 and the
+    // selection's colour; call once, after setting onMacroSelected.
     void bindMacroNames (ModulationModel& model, ModulationSelection& selection);
 
-    std::function<void (MacroAxis)> onMacroMarkerClicked;
-
-    juce::Slider width { "zoruvezi_width" };
-    juce::Slider pan { "zoruvezi_pan" };
-    CloudTickSlider macroX { "Macro X", false };
-    CloudTickSlider macroY { "Macro Y", true };
-    juce::Slider macro1 { "macro_1" };
-    juce::Slider macro2 { "macro_2" };
+    std::function<void (MacroAxis)> onMacroSelected;
+    std::function<void (int, const juce::String&)> onMacroRenamed;
+    ModulationSelection* selection = nullptr;
+    std::array<MacroMarker, 4> markers;
+    std::array<ModulationNotifications::Subscription, 4> macroNameSubscriptions;
+    ZorelControlKnobContinuous macroKnob1 { "M1" };
+    ZorelControlKnobContinuous macroKnob2 { "M2" };
+    juce::Slider widthSlider;
+    juce::Slider panSlider;
+    CloudTickSlider macroXRail { "Macro X", false };
+    CloudTickSlider macroYRail { "Macro Y", true };
+    GrainCloudView cloudView { macroXRail, macroYRail };
+    GrainCloudPanWidthBar panWidthBar { panSlider, widthSlider };
     OutputLevelMeter outputMeter { OutputLevelMeter::Role::output };
 
-    std::array<GrainFlash, flashCapacity> flashes {};
-    int flashWriteIndex = 0;
+    // The name a marker shows for a model name: empty for the default, else the
+    // name in upper case cut to 10 characters.
+    static juce::String shownName (const juce::String& name, const juce::String& defaultName);
+    // Typed or committed text as it is kept: upper case, at most 10 characters.
+    static juce::String keptName (const juce::String& text);
+
+private:
+    void selectedSourceChanged() override;
+    void refreshMarker (int index, ModulationModel& model);
+    void commitRename (int index);
+    void selectMacro (MacroAxis axis);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrainCloudPanel)
 };
 } // namespace zorel

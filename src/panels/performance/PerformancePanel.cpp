@@ -9,10 +9,15 @@ constexpr int selectorTarget = 67; // "Conduit / Selection"
 
 PerformancePanel::PerformancePanel() : PanelFrame ("PerformancePanel")
 {
+    selectorPanel.extraHeight = 15;
+    selectorPanel.resized();
+    selectorPanel.repaint();
+    selectorPanel.setTooltip ("Dotted arc: stationary trigger spacing, clockwise from lower left to lower right. One "
+                              "second, or one bar in Sync. Brightness shows chance; spread shows scatter. Large LEDs "
+                              "show layer activity.");
     addAndMakeVisible (setupPanel);
     addAndMakeVisible (headerPanel);
     addAndMakeVisible (selectorPanel);
-    selectorPanel.extraHeight = 15;
     addAndMakeVisible (zoruveziPanel);
     addAndMakeVisible (grainCloudPanel);
     listenToSliders (*this);
@@ -32,13 +37,47 @@ void PerformancePanel::listenToSliders (juce::Component& parent)
 
 void PerformancePanel::resized()
 {
-    auto area = getLocalBounds();
-    setupPanel.setBounds (area.removeFromTop (26));
-    area.removeFromTop (2);
-    headerPanel.setBounds (area.removeFromTop (69));
-    selectorPanel.setBounds (area.removeFromTop (area.getHeight() / 4));
-    zoruveziPanel.setBounds (area.removeFromTop (area.getHeight() / 2));
-    grainCloudPanel.setBounds (area);
+    const auto w = getWidth();
+    auto rest = juce::jmax (getHeight(), 0);
+    int y = 0;
+    // Each band takes what it wants of the height left, never more.
+    const auto take = [&rest, &y] (int wanted)
+    {
+        const auto h = juce::jmin (wanted, rest);
+        const auto top = y;
+        y += h;
+        rest -= h;
+        return std::pair { top, h };
+    };
+
+    const auto [setupY, setupH] = take (26);
+    setupPanel.setBounds (0, setupY, w, setupH);
+    take (2);
+    const auto [headerY, headerH] = take (69);
+    headerPanel.setBounds (0, headerY, w, headerH);
+    take (5);
+    const auto [selectorY, selectorH] = take (219);
+    selectorPanel.setBounds (0, selectorY, w, selectorH);
+    const auto [engineY, engineH] = take (171);
+    zoruveziPanel.setBounds (0, engineY, w, engineH);
+
+    // The engine panel ends one pixel under its lower knob caption, whatever the band allowed.
+    const auto captionBottom = [this] (ZorelControlKnobBase& knob)
+    { return zoruveziPanel.getLocalArea (&knob, knob.labelArea()).getBottom(); };
+    const auto trimmed = juce::jmax (captionBottom (zoruveziPanel.magKnob), captionBottom (zoruveziPanel.pitchKnob)) + 1;
+    zoruveziPanel.setBounds (zoruveziPanel.getBounds().withHeight (trimmed));
+
+    // The Drone LED hangs under the Probe dial.
+    const auto probe = selectorPanel.getLocalPoint (&zoruveziPanel.probeKnob, zoruveziPanel.probeKnob.dialCentre());
+    if (probe.x != selectorPanel.droneAnchorX)
+    {
+        selectorPanel.droneAnchorX = probe.x;
+        selectorPanel.resized();
+    }
+
+    const auto cloudY = zoruveziPanel.getBottom();
+    const auto below = getHeight() - cloudY;
+    grainCloudPanel.setBounds (0, cloudY, w, below >= 7 ? below - 6 : 0);
 }
 
 ModulationControlView* PerformancePanel::modulationViewFor (int target)
@@ -55,6 +94,8 @@ ModulationControlView* PerformancePanel::modulationViewFor (int target)
         case 15: return &engine.pitchKnob;
         case 68: return &engine.scheduler.densityKnob;
         case 69: return &engine.scheduler.characterKnob;
+        case 70: return &grainCloudPanel.panWidthBar.panRail;
+        case 71: return &grainCloudPanel.panWidthBar.widthRail;
         default: return nullptr;
     }
 }

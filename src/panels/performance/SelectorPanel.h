@@ -22,7 +22,7 @@ namespace zorel
 // how randomly, and the drone switch; the glyphs choose the edited layer, switch
 // a layer's bypass or solo and open its menu. Everything it displays is written
 // into it by the editor; it only draws. Message thread only.
-class SelectorPanel : public PanelFrame, private juce::Slider::Listener
+class SelectorPanel : public PanelFrame, public juce::SettableTooltipClient, private juce::Slider::Listener
 {
 public:
     static constexpr int numLayers = 6;
