@@ -391,6 +391,8 @@ int main (int argc, char** argv)
     sandbox.createDirectory();
     ::setenv ("ZOREL_LIBRARY_ROOT", sandbox.getChildFile ("library").getFullPathName().toRawUTF8(), 1);
     ::setenv ("ZOREL_SETTINGS_FILE", sandbox.getChildFile ("settings.xml").getFullPathName().toRawUTF8(), 1);
+    // No update check goes to the network while measuring.
+    sandbox.getChildFile ("settings.xml").replaceWithText ("<ZorelSettings checkForUpdatesOnStartup=\"0\"/>");
 
     std::printf ("%.0f Hz, %d-sample blocks, %.1f s of audio per run, best of %d runs\n", sampleRate, blockSize, seconds, runs);
     Result base {};

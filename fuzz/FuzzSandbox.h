@@ -23,6 +23,8 @@ inline const juce::File& sandbox()
         made->createDirectory();
         ::setenv ("ZOREL_LIBRARY_ROOT", made->getChildFile ("library").getFullPathName().toRawUTF8(), 1);
         ::setenv ("ZOREL_SETTINGS_FILE", made->getChildFile ("settings.xml").getFullPathName().toRawUTF8(), 1);
+        // No update check goes to the network from a fuzzer.
+        made->getChildFile ("settings.xml").replaceWithText ("<ZorelSettings checkForUpdatesOnStartup=\"0\"/>");
         std::atexit ([] { sandbox().deleteRecursively(); });
         return made;
     }();

@@ -178,6 +178,8 @@ void ZorelAudioProcessorEditor::buildPerformancePanel()
     setup.menuTooltips = programSettings.tooltipsEnabled;
     setup.menuTutorialOnStartup = programSettings.tutorialOnStartup;
     setup.menuCheckForUpdates = programSettings.checkForUpdatesOnStartup;
+    tooltipWindow.tooltipsActive = programSettings.tooltipsEnabled;
+    connectSetupPanel();
 }
 
 void ZorelAudioProcessorEditor::buildControlPanel()
@@ -342,12 +344,13 @@ void ZorelAudioProcessorEditor::timerCallback (int timerID)
             tickEditorMaintenance();
             break;
         case noticeTimer:
-            if (runStartupCheck())
-            {
-                tickPresetDirtyState();
+        {
+            const bool checked = runStartupCheck();
+            tickPresetDirtyState();
+            if (checked)
                 showPendingPresetLoadWarning();
-            }
             break;
+        }
         case wingTimer:
             advanceControlPanelTransition();
             break;
@@ -360,11 +363,6 @@ void ZorelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*
 {
     if (source == &processor.getUndoManager())
         updateHistoryControls();
-}
-
-bool ZorelAudioProcessorEditor::keyPressed (const juce::KeyPress&)
-{
-    return false;
 }
 
 void ZorelAudioProcessorEditor::childrenChanged()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "editor/ControlPanel.h"
+#include "editor/ControlTooltips.h"
 #include "editor/LiveDisplayFrames.h"
 #include "editor/ModulationTargetHighlight.h"
+#include "editor/VersionCheck.h"
 #include "panels/performance/PerformancePanel.h"
 #include "domain/ModulationTargetValue.h"
 #include "processor/material/LayerEditingController.h"
@@ -109,9 +112,46 @@ public:
     const compat::FrameClock* refreshClock() const noexcept { return refreshAttachment.get(); }
     double nextRefreshTime() const noexcept { return framePacer.nextRefreshTime; }
 
+    // The setup menu's commands (PluginEditorSettings.cpp). Saving writes this
+    // editor's whole record; a failure shows the "Settings" dialog.
+    void saveProgramSettings();
+    void openUserManual();
+    void pickRandomInstanceColour();
+    void clearInstanceColour();
+    // An index outside 0-7 clears the colour; the host hears of real changes only.
+    void setInstanceColour (int index);
+    ControlTooltips& getTooltipWindow() noexcept { return tooltipWindow; }
+
+    // Undo and redo (PluginEditorHistory.cpp); both first supersede the
+    // preparations in flight.
+    void performUndo();
+    void performRedo();
+    // The history buttons' enabled state and tooltips, from the undo history.
+    void updateHistoryControls();
+
+    // The polling ticks (PluginEditorMaintenance.cpp): every 33 ms the window's
+    // limits, the instance colour, finished preparations and the material views;
+    // the preset's modified mark; a note a load left (recovery first, then the
+    // missing media), only while the window shows and nothing modal covers it.
+    void tickEditorMaintenance();
+    void tickPresetDirtyState();
+    void showPendingPresetLoadWarning();
+    const juce::File& shownPresetFile() const noexcept { return currentPresetFile; }
+
+    // What the window shows on its own at its start (PluginEditorStartup.cpp):
+    // the update notice once per process, then the tutorial once per process
+    // when the settings ask for it. True when it ran through and nothing covers
+    // the window; only then may the notes of a load show.
+    bool runStartupCheck();
+    void showTutorial();
+    void showUpdateIfNeeded (const versioncheck::UpdateCheckResult& result);
+
 protected:
     // Every failure of the editor's commands: a modal dialog with the one button "OK".
     virtual void showFailureDialog (const juce::String& title, const juce::String& message);
+    // The plug-in's own binary, where the search for the manual starts.
+    virtual juce::File pluginExecutableFile() const;
+    virtual void showMissingMediaDialog();
 
 private:
     using Attachment = std::variant<std::monostate,
@@ -151,13 +191,12 @@ private:
     void refreshLayerLeds (double nowMs);
     void refreshLayerLaunches();
 
+    void connectSetupPanel();
+    void applyTooltipsSetting();
+
     // Filled by the flows that own them.
-    void tickEditorMaintenance() {}
-    void tickPresetDirtyState() {}
-    void showPendingPresetLoadWarning() {}
-    bool runStartupCheck() { return true; }
+    void tickTargetHighlightHold() {}
     void advanceControlPanelTransition() {}
-    void updateHistoryControls() {}
 
     ZorelAudioProcessor& processor;
     LayerEditingController layerController;
@@ -185,7 +224,7 @@ private:
     juce::Image frontPlateImage, underlayImage, overlayImage;
     // The tooltip window's look lives at least as long as the window.
     StylizedMenu::LookHolder tooltipLook;
-    juce::TooltipWindow tooltipWindow;
+    ControlTooltips tooltipWindow;
     // What the drag in progress names, read once when it arrives: the framework
     // repeats the hover calls on every mouse move.
     struct DragCandidates
@@ -200,6 +239,8 @@ private:
     juce::String currentPresetName;
     juce::File currentPresetFile;
     bool presetDirty = false;
+    std::optional<std::uint64_t> presetCheckStamp;
+    std::uint64_t materialRevisionSeen = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ZorelAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorelAudioProcessorEditor)

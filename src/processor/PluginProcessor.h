@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -120,6 +121,9 @@ public:
     // 0-7, or -1 for none.
     int getInstanceColourId() const;
     void setInstanceColourId (int colour);
+    // Puts in a new instance colour (an index outside 0-7 means none) and returns
+    // the one it replaced, in one step under the lock the host's state save takes.
+    int exchangeInstanceColourId (int colour);
 
     //==============================================================================
     // Material slots. Every operation holds materialLock for its whole run.
@@ -198,6 +202,14 @@ public:
                                         std::function<void (PreparationResult, const juce::String&)> onDone);
     // The note a relocation left for the editor, taken and cleared.
     juce::String takePendingRecoveryNote();
+    // The missing-media note the last preset or state load left, taken and cleared.
+    juce::String takePendingLoadWarnings();
+    // Message thread: commits the finished preparations at once when their commit
+    // is queued, without waiting for the queued message; false when none was.
+    bool commitFinishedPreparationsNow();
+    // Runs an edit of the slots, the preset record or the notes while holding the
+    // material lock, so the worker and the host's state save see it whole.
+    void runUnderMaterialLock (const std::function<void()>& edit);
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::ThreadPool& getWorkerPool() noexcept { return *workerPool; }
     // What the worker's jobs hold instead of the processor.

@@ -15,8 +15,11 @@ class ProcessorUndoManager : public juce::UndoManager
 public:
     void setModulationModel (ModulationModel* m) noexcept { model = m; }
 
-    bool undo() { return replay ([this] { return juce::UndoManager::undo(); }); }
-    bool redo() { return replay ([this] { return juce::UndoManager::redo(); }); }
+    // False when there was no step, or when the step failed: the framework then
+    // drops the whole history yet answers true. A step that really went always
+    // leaves itself behind to redo (or, after a redo, to undo).
+    bool undo() { return replay ([this] { return juce::UndoManager::undo() && canRedo(); }); }
+    bool redo() { return replay ([this] { return juce::UndoManager::redo() && canUndo(); }); }
     bool undoCurrentTransactionOnly() { return replay ([this] { return juce::UndoManager::undoCurrentTransactionOnly(); }); }
 
 private:

@@ -45,6 +45,9 @@ public:
     // callbacks run. Only the first call counts.
     void finish (int result);
 
+    const juce::String& dialogTitle() const noexcept { return title; }
+    const juce::String& messageText() const noexcept { return message; }
+
     // The box in the dialog's own design frame.
     virtual juce::Rectangle<int> dialogBounds() const;
 
@@ -56,6 +59,7 @@ public:
     juce::ToggleButton* getCheckbox() const noexcept { return checkbox.get(); }
     juce::TextEditor* getMessageEditor() const noexcept { return messageEditor.get(); }
     juce::TextEditor* getInputEditor() const noexcept { return inputEditor.get(); }
+    const juce::String& getMessage() const noexcept { return message; }
 
     void parentHierarchyChanged() override;
     void lookAndFeelChanged() override;

@@ -61,6 +61,8 @@ ShapeModulationView::ShapeModulationView (ModulationModel& m, ModulationSelectio
                                           : "Time subdivisions within one shape cycle.");
     drawAction.setTooltip ("Curve editing or grid-based step editing.");
     drawAction.setValueText ("CURVE");
+    installFieldActions();
+    installPresetHooks();
 
     selection.addListener (this);
     selectedSourceChanged();
@@ -77,12 +79,17 @@ ShapeModulationView::~ShapeModulationView()
     fileChooser.reset();
 }
 
-bool ShapeModulationView::validSource() const
+bool ShapeModulationView::validFor (std::optional<ModulatorHandle> handle) const
 {
-    if (! selectedHandle || ! model.valid (*selectedHandle))
+    if (! handle || ! model.valid (*handle))
         return false;
     const auto wanted = probabilityMode ? domain::ModulatorType::random : domain::ModulatorType::shape;
-    return model.configuration (selectedHandle->id).type == wanted;
+    return model.configuration (handle->id).type == wanted;
+}
+
+bool ShapeModulationView::validSource() const
+{
+    return validFor (selectedHandle);
 }
 
 void ShapeModulationView::endGestureEdit()

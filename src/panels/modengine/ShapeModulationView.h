@@ -36,6 +36,11 @@ public:
     void setPlayhead (std::optional<float> phase);
     void setEvolutionDisplay (const GrainDisplayTable* table, bool anyVisible);
 
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -65,6 +70,35 @@ private:
     float levelPosition (float coordinate) const noexcept { return geometry().levelPosition (coordinate); }
     const domain::ShapeCurve& displayedCurve() const noexcept { return previewCurve ? *previewCurve : config.curve; }
     juce::Rectangle<int> playheadStrip (float phase) const;
+
+    // Gestures and field actions.
+    void installFieldActions();
+    bool startsGesture (const juce::MouseEvent& e) const;
+    void publish (domain::ShapeCurve curve);
+    int hitPoint (juce::Point<float> position) const;
+    int hitHandle (juce::Point<float> position) const;
+    int hitSegment (juce::Point<float> position) const;
+    bool insertPoint (domain::ShapeCurve& curve, float time, float level) const;
+    bool flattenStep (domain::ShapeCurve& curve, float time, float level) const;
+    void paintSteps (juce::Point<float> position);
+    void dragBend (juce::Point<float> position);
+    void dragPoint (juce::Point<float> position, bool free);
+    void storeSettings (std::optional<ModulatorHandle> handle, int grid);
+    bool validFor (std::optional<ModulatorHandle> handle) const;
+    juce::String gestureStepName() const { return probabilityMode ? "Edit Probability" : "Edit Shape"; }
+
+    // Shape presets.
+    void installPresetHooks();
+    void showPresetMenu();
+    void stepPreset (int delta);
+    void recall (const ShapePresetLibrary::Preset& preset);
+    juce::File selectedFile() const;
+    const ShapePresetLibrary::Preset* presetWithFile (const juce::File& file) const;
+    void savePreset();
+    void importPreset();
+    // Whether a dialog's answer may still act on the source it was opened for.
+    bool stillShowing (const ModulatorHandle& handle) const;
+    void showError (const juce::String& title, const juce::String& message);
 
     void paintGrid (juce::Graphics& g) const;
     void rebuildPathIfNeeded();

@@ -173,4 +173,20 @@ void ZorelAudioProcessor::handleAsyncUpdate()
             change.completion (result, change.error.isNotEmpty() ? change.error : change.warnings);
     }
 }
+
+bool ZorelAudioProcessor::commitFinishedPreparationsNow()
+{
+    if (! isUpdatePending())
+        return false;
+    cancelPendingUpdate();
+    handleAsyncUpdate();
+    return true;
+}
+
+void ZorelAudioProcessor::runUnderMaterialLock (const std::function<void()>& edit)
+{
+    const juce::ScopedLock lock (materialLock);
+    if (edit)
+        edit();
+}
 } // namespace zorel

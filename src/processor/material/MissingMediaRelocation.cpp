@@ -165,4 +165,10 @@ juce::String ZorelAudioProcessor::takePendingRecoveryNote()
     const juce::ScopedLock lock (materialLock);
     return std::exchange (pendingRecoveryNote, {});
 }
+
+juce::String ZorelAudioProcessor::takePendingLoadWarnings()
+{
+    const juce::ScopedLock lock (materialLock);
+    return std::exchange (pendingLoadWarnings, {});
+}
 } // namespace zorel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "processor/presets/ContentLibrary.h"
 #include "processor/presets/OutsideXml.h"
@@ -102,6 +103,12 @@ void ZorelAudioProcessor::setInstanceColourId (int colour)
 {
     const juce::ScopedLock lock (materialLock);
     instanceColourId = colour;
+}
+
+int ZorelAudioProcessor::exchangeInstanceColourId (int colour)
+{
+    const juce::ScopedLock lock (materialLock);
+    return std::exchange (instanceColourId, colour >= 0 && colour < 8 ? colour : -1);
 }
 
 void ZorelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

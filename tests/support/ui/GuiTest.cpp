@@ -24,6 +24,9 @@ GuiTest::GuiTest()
 {
     resetLook();
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (pinnedSansSerifFace);
+    // Someone who has seen the tutorial and turned the update check off: tests
+    // of what a window shows at its start write their own settings.
+    (sandbox / "settings.xml").replaceWithText ("<ZorelSettings checkForUpdatesOnStartup=\"0\" tutorialOnStartup=\"0\"/>");
 }
 
 GuiTest::~GuiTest()
