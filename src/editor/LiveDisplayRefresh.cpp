@@ -45,7 +45,10 @@ void ZorelAudioProcessorEditor::refreshLiveDisplay (double timestampSeconds)
     readModulatedValues();
 
     if (controlPanel != nullptr)
+    {
         refreshHeldKeys();
+        controlPanel->fxPanel().forEachBinding ([this] (ModulationTargetBinding& binding) { applyLiveValues (binding); });
+    }
     for (auto& binding : targetBindings)
         applyLiveValues (*binding);
 

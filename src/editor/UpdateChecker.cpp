@@ -13,9 +13,11 @@ namespace zorel
 {
 namespace
 {
+// The address is kept as text: the framework's URL copy-assignment copies its
+// empty post data through a null pointer.
 struct Transport
 {
-    juce::URL address;
+    juce::String address;
     UpdateChecker::FetcherFactory factory;
 };
 
@@ -28,7 +30,7 @@ std::mutex& processMutex()
 // Everything below is guarded by processMutex().
 Transport& transport()
 {
-    static Transport current { UpdateChecker::defaultAddress(),
+    static Transport current { UpdateChecker::defaultAddress().toString (true),
                                [] { return std::make_unique<FrameworkHttpsFetcher>(); } };
     return current;
 }
@@ -93,7 +95,7 @@ std::shared_ptr<UpdateChecker> UpdateChecker::shared (Gate gate)
     checker->fetcher = current.factory != nullptr ? current.factory() : nullptr;
     if (checker->fetcher != nullptr)
     {
-        checker->worker = std::make_unique<Worker> (*checker, current.address);
+        checker->worker = std::make_unique<Worker> (*checker, juce::URL (current.address));
         checker->worker->startThread (juce::Thread::Priority::background);
     }
     livingChecker() = checker;
@@ -147,7 +149,7 @@ UpdateChecker::ScopedTransport::ScopedTransport (juce::URL address, FetcherFacto
 {
     const std::lock_guard lock (processMutex());
     previous = std::make_unique<Saved> (Saved { transport() });
-    transport() = { std::move (address), std::move (factory) };
+    transport() = { address.toString (true), std::move (factory) };
 }
 
 UpdateChecker::ScopedTransport::~ScopedTransport()

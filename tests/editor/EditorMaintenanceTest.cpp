@@ -187,6 +187,20 @@ TEST_F (EditorMaintenance, AHostRestoreWithAnotherColourReachesTheWindowWithinOn
     EXPECT_EQ ((int) editor->getProperties()[zorelui::instanceColourProperty], 5);
 }
 
+TEST_F (EditorMaintenance, ANoteWaitsWhileTheStartupCheckFails)
+{
+    ASSERT_TRUE ((sandbox / "settings.xml").replaceWithText ("<ZorelSettings tutorialOnStartup=\"1\" checkForUpdatesOnStartup=\"0\"/>"));
+    editor = std::make_unique<CountingEditor> (processor);
+    leaveNotes (unavailableSlot(), {}, "gone.wav is missing");
+    show();
+    pump (300);
+    ASSERT_NE (ZorelFullWidthOverlay::currentFor (*editor), nullptr) << "the tutorial covers the window";
+    EXPECT_EQ (editor->missingMediaDialogs, 0) << "kept while the check fails";
+
+    ZorelFullWidthOverlay::currentFor (*editor)->dismissOverlay ({});
+    ASSERT_TRUE (pumpUntil ([this] { return editor->missingMediaDialogs == 1; }, 1000));
+}
+
 // A panel with a tip, holding a label, a button without a tip and a knob.
 struct TippedPanel : juce::Component, juce::SettableTooltipClient
 {

@@ -282,14 +282,14 @@ TEST_F (EditorTest, TheOutputMeterEditsItsParametersAsNamedStepsAndEndsItsGestur
 }
 
 // The plate covers the design frame at the editor's scale: a few points of the
-// picture show the plate's own pixels there.
+// picture where no panel draws show the plate's own pixels there.
 void expectThePlate (ZorelAudioProcessorEditor& editor, const juce::Image& picture)
 {
     const auto& plate = editor.frontPlate();
     ASSERT_TRUE (plate.isValid());
     const auto scale = editor.scaleInForce();
     const test::PixelProbe probe (picture);
-    for (const auto point : { juce::Point<float> (300, 400), juce::Point<float> (750, 600), juce::Point<float> (40, 650) })
+    for (const auto point : { juce::Point<float> (300, 400), juce::Point<float> (750, 600), juce::Point<float> (20, 600) })
     {
         const auto expected = plate.getPixelAt (juce::roundToInt (point.x * (float) plate.getWidth() / 914.0f),
                                                 juce::roundToInt (point.y * (float) plate.getHeight() / 685.0f));

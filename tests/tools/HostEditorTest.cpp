@@ -114,3 +114,58 @@ TEST (HostEditor, ScreenshotWithoutADisplayFailsWithAMessage)
     EXPECT_TRUE (run.err.contains ("X display")) << run.err;
     EXPECT_FALSE (scratch.file ("editor.png").exists());
 }
+
+// How much of the accent an area of a picture shows: the mean excess of red over blue.
+double warmth (const juce::Image& image, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            sum += std::max (0, (int) p.getRed() - (int) p.getBlue());
+        }
+    return sum / area.getWidth() / area.getHeight();
+}
+
+TEST (HostEditor, TheEffectOrderIsSavedWithTheStateAndTheRestoredEditorShowsIt)
+{
+    if (! xvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+
+    ScratchFolder scratch;
+    const auto state = scratch.path ("state.bin");
+    const auto saved = runTool ({ "--set", "fx_chain_order=48", "--seconds", "0.1", "--save-state", state,
+                                  "--screenshot", scratch.path ("saved.png") },
+                                true);
+    ASSERT_EQ (saved.exitCode, 0) << saved.err;
+    const auto restored = runTool ({ "--load-state", state, "--screenshot", scratch.path ("restored.png") }, true);
+    ASSERT_EQ (restored.exitCode, 0) << restored.err;
+    EXPECT_FALSE (restored.reportedProblems()) << restored.err;
+    const auto plain = runTool ({ "--screenshot", scratch.path ("default.png") }, true);
+    ASSERT_EQ (plain.exitCode, 0) << plain.err;
+    const auto scaled = runTool ({ "--load-state", state, "--editor-scale", "150", "--screenshot",
+                                  scratch.path ("restored-150.png") },
+                                true);
+    ASSERT_EQ (scaled.exitCode, 0) << scaled.err;
+
+    const auto listed = parseParameterList (runTool ({ "--load-state", state, "--list-params" }));
+    const auto order = findEntry (listed, "fx_chain_order");
+    ASSERT_TRUE (order.isObject());
+    EXPECT_NEAR ((double) order["value"], 48.0 / 119.0, 1.0e-4);
+
+    // The rack's first two slots at 100 %: the start-up sound runs the filter,
+    // whose lit Cutoff knob shows where the filter stands; the delay is off.
+    const juce::Rectangle<int> first (39, 527, 100, 70), second (144, 527, 100, 70);
+    for (const auto* name : { "saved.png", "restored.png" })
+    {
+        const auto picture = juce::ImageFileFormat::loadFrom (scratch.file (name));
+        ASSERT_EQ (picture.getWidth(), 914) << name;
+        EXPECT_GT (warmth (picture, second), warmth (picture, first) * 1.5) << name << ": delay, then filter";
+    }
+    const auto fresh = juce::ImageFileFormat::loadFrom (scratch.file ("default.png"));
+    ASSERT_EQ (fresh.getWidth(), 914);
+    EXPECT_GT (warmth (fresh, first), warmth (fresh, second) * 1.5) << "the default order starts with the filter";
+    const auto large = juce::ImageFileFormat::loadFrom (scratch.file ("restored-150.png"));
+    EXPECT_NEAR (large.getWidth(), 1371, 1);
+}

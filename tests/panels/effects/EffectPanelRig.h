@@ -1,0 +1,70 @@
+#pragma once
+
+// A real processor's parameter tree, undo history and modulation model with an
+// editor's selection: what the effects rack and its panels are built on.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "processor/PluginProcessor.h"
+#include "processor/modulation/ModulationSelection.h"
+#include "support/ui/MouseDrivers.h"
+
+namespace zorel::test
+{
+struct EffectPanelRig
+{
+    ZorelAudioProcessor processor;
+    juce::AudioProcessorValueTreeState& parameters = processor.getParameterTree();
+    ModulationModel& model = processor.getModulationModel();
+    juce::UndoManager& undo = processor.getUndoManager();
+    ModulationSelection selection;
+
+    juce::RangedAudioParameter& parameter (const juce::String& id) { return *parameters.getParameter (id); }
+
+    float value (const juce::String& id) { return parameters.getRawParameterValue (id)->load(); }
+
+    // As a host would automate it, from the message thread.
+    void set (const juce::String& id, float plainValue)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
+    }
+
+    // Writes pending parameter values into the tree, so they become undo steps now.
+    void flush() { parameters.copyState(); }
+};
+
+// A peer mouse that also moves the display's pointer, which a button asks during
+// a drag whether the pointer is still over it.
+class FollowingMouse
+{
+public:
+    explicit FollowingMouse (juce::Component& target) : component (target), mouse (target) {}
+
+    void press (juce::Point<float> p, int mods = leftButton)
+    {
+        follow (p);
+        mouse.press (p, mods);
+    }
+    void dragTo (juce::Point<float> p)
+    {
+        follow (p);
+        mouse.dragTo (p);
+    }
+    void release() { mouse.release(); }
+    void drag (juce::Point<float> from, juce::Point<float> to, int steps)
+    {
+        press (from);
+        for (int i = 1; i <= steps; ++i)
+            dragTo (from + (to - from) * ((float) i / (float) steps));
+        release();
+        mouse.advance (1000);
+    }
+
+private:
+    void follow (juce::Point<float> p) { juce::Desktop::setMousePosition (component.localPointToGlobal (p).roundToInt()); }
+
+    juce::Component& component;
+    PeerMouse mouse;
+};
+} // namespace zorel::test

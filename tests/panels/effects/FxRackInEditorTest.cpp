@@ -1,0 +1,142 @@
+// The effects rack in the running editor: dragged into a new order and with
+// the filter switched off, the window shows both, at 100 and 150 percent.
+
+#include <gtest/gtest.h>
+
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+#include "processor/ProcessorRig.h"
+#include "processor/modulation/ModulationModel.h"
+#include "processor/modulation/ModulationTargetList.h"
+#include "support/ui/DesktopWindow.h"
+#include "support/ui/GuiTest.h"
+#include "support/ui/MouseDrivers.h"
+#include "support/ui/Snapshots.h"
+
+namespace zorel
+{
+namespace
+{
+class FxRackInEditor : public test::GuiTest
+{
+protected:
+    ZorelAudioProcessor processor;
+
+    void set (const char* id, float plain)
+    {
+        auto* p = processor.getParameterTree().getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    float value (const char* id) { return processor.getParameterTree().getRawParameterValue (id)->load(); }
+};
+
+// The mean brightness of an area of the editor's picture, given in rack coordinates.
+float brightness (const juce::Image& picture, float scale, juce::Component& editor, juce::Component& rack,
+                  juce::Rectangle<int> inRack)
+{
+    const auto area = editor.getLocalArea (&rack, inRack).toFloat();
+    return test::PixelProbe (picture, scale).average (area).getPerceivedBrightness();
+}
+
+// The largest excess of red over blue in an area of a picture: the accent's warmth.
+int warmest (const juce::Image& picture, juce::Rectangle<int> area)
+{
+    int most = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = picture.getPixelAt (x, y);
+            most = std::max (most, (int) c.getRed() - (int) c.getBlue());
+        }
+    return most;
+}
+
+TEST_F (FxRackInEditor, ADragToDelayFirstAndAFilterSwitchedOffShowInTheWindow)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    for (const auto* id : { "fx_ladder_enabled", "fx_eq_enabled", "fx_delay_enabled", "fx_space_enabled",
+                            "fx_limiter_enabled" })
+        set (id, 1.0f);
+
+    ZorelAudioProcessorEditor editor (processor);
+    const test::DesktopWindow host (editor);
+    ASSERT_NE (editor.getControlPanel(), nullptr);
+    auto& rack = editor.getControlPanel()->fxPanel();
+    ASSERT_GE (rack.getWidth(), FxPanel::rowWidth);
+    test::PeerMouse mouse (rack);
+
+    auto toggleCentre = [&rack] (juce::Component& toggle) {
+        return rack.getLocalPoint (&toggle, toggle.getLocalBounds().getCentre()).toFloat();
+    };
+    const auto filterSlot = rack.panelOf (0).getBounds();
+    const auto cutoffArea = [&rack] {
+        auto& knob = rack.filterPanel.cutoffKnob;
+        return rack.getLocalArea (&rack.filterPanel, knob.getBounds());
+    };
+    const auto litCutoff = brightness (test::renderComponent (editor), 1.0f, editor, rack, cutoffArea());
+
+    const auto from = toggleCentre (rack.delayPanel.enableToggle);
+    mouse.press (from);
+    mouse.dragTo (from.translated (-30.0f, 0.0f));
+    mouse.dragTo ({ (float) (filterSlot.getX() + filterSlot.getWidth() / 2 - 2), from.y });
+    mouse.release();
+    EXPECT_EQ (juce::roundToInt (value ("fx_chain_order")), 48);
+    EXPECT_EQ (rack.panelOf (2).getX(), filterSlot.getX()) << "the delay took the first slot";
+    EXPECT_GT (rack.panelOf (0).getX(), rack.panelOf (2).getRight());
+
+    mouse.click (toggleCentre (rack.filterPanel.enableToggle));
+    EXPECT_EQ (value ("fx_ladder_enabled"), 0.0f);
+    EXPECT_EQ (value ("fx_delay_enabled"), 1.0f) << "the dragged toggle was not clicked";
+
+    const auto picture = test::renderComponent (editor);
+    test::writeSnapshot (picture, "fx-rack-editor-48-filter-off-100");
+    EXPECT_LT (brightness (picture, 1.0f, editor, rack, cutoffArea()), litCutoff * 0.75f) << "the filter is dimmed";
+    // The delay's L label, lit, now stands in the first slot.
+    const auto label = juce::Rectangle<int> (filterSlot.getX() + 7, filterSlot.getY() + 11, 32, 9);
+    EXPECT_GT (warmest (picture, editor.getLocalArea (&rack, label)), 60);
+
+    editor.resizeForWings (1.5f, false);
+    ASSERT_EQ (editor.getWidth(), 1371);
+    const auto large = test::renderComponent (editor);
+    test::writeSnapshot (large, "fx-rack-editor-48-filter-off-150");
+    EXPECT_EQ (rack.panelOf (2).getX(), filterSlot.getX());
+    EXPECT_LT (brightness (large, 1.0f, editor, rack, cutoffArea()), litCutoff * 0.75f);
+}
+// While notes play, the display refresh hands the rack's bindings their live
+// values: the filter's Cutoff follows macro X through its route.
+TEST_F (FxRackInEditor, TheDisplayRefreshShowsLiveModulationOnTheRacksKnobs)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    test::ProcessorRig rig;
+    rig.loadSine (0, 220.0);
+    rig.set ("fx_ladder_enabled", 1.0f);
+    // Low enough that the route's upward range is not cut off at the top.
+    rig.set ("fx_ladder_cutoff", rig->getParameterTree().getParameter ("fx_ladder_cutoff")->convertFrom0to1 (0.3f));
+    ZorelAudioProcessorEditor editor (*rig);
+    const test::DesktopWindow window (editor);
+    auto& cutoff = editor.getControlPanel()->fxPanel().filterPanel.cutoffKnob;
+    auto& model = rig->getModulationModel();
+    const auto target = static_cast<ModulationTarget> (64);
+    const ModulationAssignment route { domain::ModulatorId::macroX, target };
+    model.add (route);
+    model.setRange (route, { 0.0f, 0.5f * describeTarget (target).displayScale });
+    pump (60);
+
+    rig.render (512, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+    double frameTime = 1.0e7;
+    std::vector<float> live;
+    for (const float macro : { 0.0f, 1.0f })
+    {
+        rig.set ("grain_cloud_x", macro);
+        rig.render (4096);
+        editor.refreshLiveDisplay (frameTime += 0.5);
+        ASSERT_TRUE (cutoff.liveValue.has_value()) << macro;
+        live.push_back (*cutoff.liveValue);
+    }
+    EXPECT_GT (live[1], live[0] + 0.05f);
+}
+} // namespace
+} // namespace zorel
