@@ -263,5 +263,48 @@ TEST_F (SelectorRing, ThePointerAndTheRandomnessThumbSitWhereTheValuesSay)
             << metal << ": the dots up to the thumb are lit";
     }
 }
+TEST_F (SelectorRing, ModulationMarksSpanTheLayersOfTheirRangeAndCollapseWithoutPlayingLayers)
+{
+    const SelectorRingGeometry geometry (296, 219, 15);
+    const auto markAt = [&] (int layer)
+    {
+        return geometry.at (SelectorRingGeometry::layerAngle (layer), geometry.hubRadius + 8.0f);
+    };
+    const auto tertiary = zorelui::instanceAccent (&ring, zorelui::color::accentTertiary);
+    const auto muted = zorelui::instanceAccent (&ring, zorelui::color::accentTertiaryMuted);
+    const auto highlight = zorelui::instanceAccent (&ring, zorelui::color::accentHighlight);
+
+    ModulationDisplayState display;
+    display.exists = true;
+    display.startPosition = 0.0f;
+    display.endPosition = 0.7f;
+    ring.materialSelector.displayState = display;
+    ring.materialSelector.liveValue = 0.99f;
+
+    hold ({ 0, 1, 2, 3, 4, 5 });
+    {
+        const test::PixelProbe picture (test::renderComponent (ring));
+        // 0.7 of six playing layers is layer 5: the arc runs from layer 1 over the top to layer 5.
+        EXPECT_TRUE (picture.near (markAt (2).x, markAt (2).y, tertiary, 50)) << picture.at (markAt (2).x, markAt (2).y).toString();
+        EXPECT_FALSE (picture.near (markAt (5).x, markAt (5).y, tertiary, 50)) << "past the range's end";
+        EXPECT_TRUE (picture.near (markAt (5).x, markAt (5).y, highlight, 50)) << "the live value's dot at layer 6";
+    }
+
+    display.inverted = true;
+    ring.materialSelector.displayState = display;
+    ring.materialSelector.liveValue.reset();
+    {
+        const test::PixelProbe picture (test::renderComponent (ring));
+        EXPECT_TRUE (picture.near (markAt (2).x, markAt (2).y, muted, 50)) << "an inverted assignment is muted";
+    }
+
+    // Nothing plays: every value means layer 1, so the mark shrinks to a dot at its angle.
+    ring.loaded = {};
+    {
+        const test::PixelProbe picture (test::renderComponent (ring));
+        EXPECT_FALSE (picture.near (markAt (2).x, markAt (2).y, muted, 50));
+        EXPECT_TRUE (picture.near (markAt (0).x, markAt (0).y, muted, 50)) << picture.at (markAt (0).x, markAt (0).y).toString();
+    }
+}
 } // namespace
 } // namespace zorel
