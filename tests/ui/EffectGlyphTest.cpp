@@ -89,33 +89,6 @@ TEST_F (EffectGlyphs, EachKindDrawsItsStrokesThenItsDots)
         EXPECT_TRUE (effectArt (kind).fills.empty()) << kind;
 }
 
-// A peer mouse that also moves the display's own pointer, which the framework
-// asks when a button checks during a drag whether the pointer is still over it.
-class PointerMouse
-{
-public:
-    explicit PointerMouse (juce::Component& target) : component (target), mouse (target) {}
-
-    void press (juce::Point<float> p, int mods = leftButton)
-    {
-        follow (p);
-        mouse.press (p, mods);
-    }
-    void dragTo (juce::Point<float> p)
-    {
-        follow (p);
-        mouse.dragTo (p);
-    }
-    void release() { mouse.release(); }
-    void advance (int ms) { mouse.advance (ms); }
-
-private:
-    void follow (juce::Point<float> p) { juce::Desktop::setMousePosition (component.localPointToGlobal (p).roundToInt()); }
-
-    juce::Component& component;
-    PeerMouse mouse;
-};
-
 class EffectToggle : public GuiTest
 {
 protected:
@@ -167,7 +140,7 @@ TEST_F (EffectToggle, LeftDragsPastFourPixelsDragOutAndNeverToggle)
 {
     watchDrags();
     DesktopWindow window (panel);
-    PointerMouse mouse (toggle);
+    FollowingMouse mouse (toggle);
     const juce::Point<float> press { 20.0f, 20.0f };
 
     struct Row
@@ -243,7 +216,7 @@ TEST_F (EffectToggle, AnOwnerMayDeleteTheToggleWhenTheDragEnds)
         doomed.reset();
     };
     DesktopWindow window (panel);
-    PointerMouse mouse (*doomed);
+    FollowingMouse mouse (*doomed);
     mouse.press ({ 20.0f, 20.0f });
     mouse.dragTo ({ 40.0f, 20.0f });
     mouse.release();

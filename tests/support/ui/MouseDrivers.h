@@ -99,4 +99,39 @@ private:
     juce::Point<float> lastPosition;
     juce::ModifierKeys heldMods;
 };
+
+// A peer mouse that also moves the display's pointer, which a button asks during
+// a drag whether the pointer is still over it.
+class FollowingMouse
+{
+public:
+    explicit FollowingMouse (juce::Component& target) : component (target), mouse (target) {}
+
+    void press (juce::Point<float> p, int mods = leftButton)
+    {
+        follow (p);
+        mouse.press (p, mods);
+    }
+    void dragTo (juce::Point<float> p)
+    {
+        follow (p);
+        mouse.dragTo (p);
+    }
+    void release() { mouse.release(); }
+    void advance (int ms) { mouse.advance (ms); }
+    void drag (juce::Point<float> from, juce::Point<float> to, int steps)
+    {
+        press (from);
+        for (int i = 1; i <= steps; ++i)
+            dragTo (from + (to - from) * ((float) i / (float) steps));
+        release();
+        mouse.advance (1000);
+    }
+
+private:
+    void follow (juce::Point<float> p) { juce::Desktop::setMousePosition (component.localPointToGlobal (p).roundToInt()); }
+
+    juce::Component& component;
+    PeerMouse mouse;
+};
 } // namespace zorel::test
