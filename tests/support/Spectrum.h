@@ -26,9 +26,9 @@ inline double dominantFrequency (const juce::AudioBuffer<float>& b, int start, d
     return peak * rate / size;
 }
 
-// The strongest frequency between lowHz and highHz in one channel, resolved
-// finer than a bin: zero-padding eight times over and a parabola through the
-// log magnitudes place a steady tone to within a fraction of a cent.
+// The strongest frequency between lowHz and highHz in one channel, placed
+// between bins: zero-padding eight times over and a parabola through the log
+// magnitudes find a steady tone to within a fraction of a cent.
 inline double finePeakFrequency (const juce::AudioBuffer<float>& b, int channel, int start, int count, double rate,
                                  double lowHz = 20.0, double highHz = 20000.0)
 {
