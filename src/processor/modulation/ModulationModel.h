@@ -153,6 +153,8 @@ public:
     // Each with an undo step of its own.
     void setSourceName (domain::ModulatorId slot, const juce::String& name);
     void setSourceBypassed (domain::ModulatorId slot, bool bypassed);
+    // A module goes with its routes, as one step; fixed and empty slots are refused.
+    void removeSource (domain::ModulatorId slot);
 
     // Bracket a gesture or dialog of the setters below as one named undo step.
     void beginSourceEdit (domain::ModulatorId slot, const juce::String& stepName);
