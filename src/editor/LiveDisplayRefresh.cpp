@@ -48,6 +48,7 @@ void ZorelAudioProcessorEditor::refreshLiveDisplay (double timestampSeconds)
     {
         refreshHeldKeys();
         controlPanel->fxPanel().forEachBinding ([this] (ModulationTargetBinding& binding) { applyLiveValues (binding); });
+        refreshCompressorMeter();
     }
     for (auto& binding : targetBindings)
         applyLiveValues (*binding);
@@ -89,6 +90,16 @@ void ZorelAudioProcessorEditor::refreshSchedulerAndOutputMeter()
     const auto right = takeMeter (meters[1]);
     const auto reduction = takeMeter (meters[2]);
     performancePanel->grainCloudPanel.outputMeter.updateLevels (left, right, reduction);
+}
+
+// The levels after the compressor's input gain, before compression, and its reduction.
+void ZorelAudioProcessorEditor::refreshCompressorMeter()
+{
+    auto& meters = processor.getOutputMeters();
+    const auto left = takeMeter (meters[4]);
+    const auto right = takeMeter (meters[5]);
+    const auto reduction = takeMeter (meters[3]);
+    controlPanel->fxPanel().compressorPanel.levelMeter.updateLevels (left, right, reduction);
 }
 
 void ZorelAudioProcessorEditor::readModulatedValues()
