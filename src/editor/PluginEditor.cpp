@@ -79,7 +79,7 @@ ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner
     connectLayerRequests();
 
     addChildComponent (targetHighlight);
-    targetHighlight.attachTo (*this);
+    targetHighlight.attachRoot (*this);
     getProperties().set (zorelui::modulationDiscoveryMutedProperty, false);
 
     setOpaque (true);
@@ -252,7 +252,7 @@ void ZorelAudioProcessorEditor::connectMacroSelection()
             return;
         modulationSelection.select (*source);
         if (controlPanel != nullptr)
-            controlPanel->modEnginePanel().setAssignmentView (0);
+            controlPanel->modEnginePanel().setAssignmentView (ModEnginePanel::AssignmentView::targets);
     };
 }
 

@@ -130,6 +130,7 @@ public:
     ModulationSelection& selection() noexcept { return modulationSelection; }
     PerformancePanel* getPerformancePanel() noexcept { return performancePanel.get(); }
     ControlPanel* getControlPanel() noexcept { return controlPanel.get(); }
+    const ModulationTargetHighlight& targetHighlightView() const noexcept { return targetHighlight; }
     const juce::Image& frontPlate() const noexcept { return frontPlateImage; }
     bool isControlPanelOpen() const noexcept { return controlPanelOpen; }
     LayerEditingController& getLayerController() noexcept { return layerController; }
@@ -223,9 +224,12 @@ private:
 
     // The steps of one display frame (LiveDisplayRefresh.cpp).
     void refreshSchedulerAndOutputMeter();
+    void refreshCompressorMeter();
     void readModulatedValues();
     void applyLiveValues (ModulationTargetBinding& binding);
     void refreshHeldKeys();
+    void refreshModulatorHistory();
+    void refreshShapeView();
     void refreshSoloedWorkbenchLayer();
     void refreshGrainActivity();
     void refreshLayerLeds (double nowMs);
@@ -240,8 +244,7 @@ private:
     void importPresetFile (const juce::File& source);
     void applyTooltipsSetting();
 
-    // Filled by the flows that own them.
-    void tickTargetHighlightHold() {}
+    void tickTargetHighlightHold() { targetHighlight.detectHold (*this); }
 
     ZorelAudioProcessor& processor;
     LayerEditingController layerController;
