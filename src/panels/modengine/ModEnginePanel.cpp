@@ -39,6 +39,7 @@ ModEnginePanel::ModEnginePanel (juce::AudioProcessorValueTreeState& p, Modulatio
 
     addModuleButton.setName ("Add modulator");
     addModuleButton.setTooltip ("Add modulator");
+    addModuleButton.onClick = [this] { showAddModuleMenu(); };
     addChildComponent (macroView);
     macroView.onSourceChosen = [this] (domain::ModulatorId id)
     {

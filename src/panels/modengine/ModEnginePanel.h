@@ -80,6 +80,8 @@ public:
     void updateSourceSettings();
     // The menu of one source: bypass, and for modules rename, automatic name, remove.
     void moduleMenu (ModulatorHandle handle);
+    // The "+" menu: six kinds of module, each added to the first free module slot and selected.
+    void showAddModuleMenu();
 
     const std::vector<std::unique_ptr<ModuleTab>>& sourceTabs() const noexcept { return tabs; }
     domain::ModulatorId shownMacroSource() const noexcept { return lastMacroSource; }
