@@ -30,7 +30,7 @@ struct Page
     std::vector<Callout> callouts;
     const char* footer = nullptr;
     // The callouts are steps to take in their order; otherwise they are numbered
-    // from the top of the excerpt down, so that their leaders do not cross.
+    // in the order whose leaders cross least.
     bool steps = false;
 };
 
@@ -55,7 +55,8 @@ void drawBadge (juce::Graphics& g, juce::Point<float> centre, int number)
 juce::Point<float> excerptOrigin (const juce::Image& picture)
 {
     const auto room = excerpt.withTrimmedTop (captionHeight).reduced (8.0f);
-    return juce::Rectangle<float> ((float) picture.getWidth(), (float) picture.getHeight()).withCentre (room.getCentre()).getPosition();
+    const auto area = juce::Rectangle<float> ((float) picture.getWidth(), (float) picture.getHeight()).withCentre (room.getCentre());
+    return area.getPosition().toInt().toFloat();
 }
 
 // The leaders bend at this column, just left of the excerpt, at the callouts' heights.
@@ -130,8 +131,8 @@ juce::Image drawPage (const Page& page, const Excerpt& shot, int number, int cou
     g.setColour (amber.withAlpha (0.85f));
     g.setFont (font (15.0f, true));
     g.drawText (juce::String (page.panelName).toUpperCase(), excerpt.withHeight (captionHeight).toNearestInt(), juce::Justification::centred);
-    const auto origin = excerptOrigin (shot.image).toInt();
-    g.drawImageAt (shot.image, origin.x, origin.y);
+    const auto origin = excerptOrigin (shot.image);
+    g.drawImageAt (shot.image, (int) origin.x, (int) origin.y);
     g.setColour (juce::Colour (0xff3a3c3c));
     g.drawRoundedRectangle (excerpt, 6.0f, 1.5f);
 
@@ -141,7 +142,7 @@ juce::Image drawPage (const Page& page, const Excerpt& shot, int number, int cou
     {
         const auto& c = page.callouts[(size_t) i];
         const float y = top + step * (float) i;
-        const auto anchor = origin.toFloat() + shot.points[(size_t) i];
+        const auto anchor = origin + shot.points[(size_t) i];
 
         g.setColour (amber);
         g.setFont (font (24.0f, true));
@@ -166,7 +167,7 @@ juce::Image drawPage (const Page& page, const Excerpt& shot, int number, int cou
     }
     // The numbers last, over every leader.
     for (int i = 0; i < n; ++i)
-        drawBadge (g, origin.toFloat() + shot.points[(size_t) i], i + 1);
+        drawBadge (g, origin + shot.points[(size_t) i], i + 1);
 
     if (page.footer != nullptr)
     {
