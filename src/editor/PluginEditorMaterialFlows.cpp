@@ -228,9 +228,9 @@ void ZorelAudioProcessorEditor::updateDropPreview (juce::Point<int> position, in
     const auto shown = controlPanel->workbenchLayer;
     const bool lit = validLayer (shown) && marks[static_cast<size_t> (shown)];
     auto& ornament = controlPanel->workbenchPanel().ornament;
-    if (ornament.dropPreviewActive != lit)
+    if (ornament.dropTarget != lit)
     {
-        ornament.dropPreviewActive = lit;
+        ornament.dropTarget = lit;
         ornament.repaint();
     }
 }

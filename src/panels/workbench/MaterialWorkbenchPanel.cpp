@@ -1,16 +1,7 @@
 #include "panels/workbench/MaterialWorkbenchPanel.h"
 
-#include "ui/PointerModifiers.h"
-
 namespace zorel
 {
-void MaterialLayerOrnament::mouseDown (const juce::MouseEvent& e)
-{
-    const auto pressed = zorelui::readModifiers (e);
-    if ((pressed.shift || pressed.ctrl || pressed.command || pressed.right) && onModifierClick != nullptr)
-        onModifierClick (layer, e.mods);
-}
-
 MaterialWorkbenchPanel::MaterialWorkbenchPanel (juce::AudioProcessorValueTreeState&, const ZorelAudioProcessor&,
                                                 ModulationModel&, ModulationSelection&, Callbacks callbacks)
     : PanelFrame ("MaterialWorkbenchPanel"), workbenchCallbacks (std::move (callbacks))

@@ -8,6 +8,7 @@
 
 #include "domain/MaterialMarkerState.h"
 #include "panels/PanelFrame.h"
+#include "panels/workbench/MaterialLayerOrnament.h"
 #include "processor/material/LayerEditingController.h"
 #include "processor/modulation/ModulationIds.h"
 
@@ -18,20 +19,6 @@ class ModulationModel;
 class ModulationSelection;
 class LibraryItemSelector;
 class PreparedMaterial;
-
-// The workbench's layer glyph: a press with a modifier or the right button asks
-// the owner for the layer's menu or action; a drag in progress marks it as a target.
-class MaterialLayerOrnament : public juce::Component
-{
-public:
-    MaterialLayerOrnament() : juce::Component ("layerOrnament") {}
-
-    void mouseDown (const juce::MouseEvent& e) override;
-
-    std::function<void (int layer, juce::ModifierKeys mods)> onModifierClick;
-    bool dropPreviewActive = false;
-    int layer = 0;
-};
 
 // The material workbench of one layer at a time. Everything it does to the
 // material goes back to the editor through its callbacks.
