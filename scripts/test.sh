@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything (plug-in, render host, tests) warning-strict and runs all
-# tests, after three checked passes (set ZOREL_SKIP_SANITIZERS=1 to skip them):
+# tests, after four checked passes (set ZOREL_SKIP_SANITIZERS=1 to skip them):
 #   - the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   - the whole suite built with ThreadSanitizer;
 #   - the real-time test built with clang and RealtimeSanitizer, which fails on

@@ -182,14 +182,13 @@ void ZorelAudioProcessorEditor::buildPerformancePanel()
     setup.menuCheckForUpdates = programSettings.checkForUpdatesOnStartup;
     tooltipWindow.tooltipsActive = programSettings.tooltipsEnabled;
     connectSetupPanel();
+    connectPresetSelector();
 }
 
 void ZorelAudioProcessorEditor::buildControlPanel()
 {
-    MaterialWorkbenchPanel::Callbacks callbacks;
-    callbacks.requestLayerAction = [this] (LayerId layer, LayerAction action) { handleLayerActionRequest (layer, action); };
     controlPanel = std::make_unique<ControlPanel> (processor.getParameterTree(), processor, modulationSelection,
-                                                   std::move (callbacks));
+                                                   makeWorkbenchCallbacks());
     addAndMakeVisible (*controlPanel);
 }
 

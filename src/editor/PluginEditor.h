@@ -18,6 +18,7 @@
 #include "panels/performance/PerformancePanel.h"
 #include "domain/ModulationTargetValue.h"
 #include "processor/material/LayerEditingController.h"
+#include "processor/material/MaterialSlotState.h"
 #include "processor/modulation/ModulationSelection.h"
 #include "processor/presets/ContentLibrary.h"
 #include "processor/presets/PresetManager.h"
@@ -30,6 +31,7 @@ namespace zorel
 {
 class ZorelAudioProcessor;
 class ModulationTargetBinding;
+class LibraryItemSelector;
 
 // The plug-in's window: owns every panel, the shared modulation selection, the
 // attachments and modulation bindings of the performance column, the front
@@ -68,6 +70,38 @@ public:
     void handleLayerActionRequest (int layer, LayerAction action);
     // The layer's menu of bypass, solo, copies, pastes and clear, at the pointer.
     void showMaterialContextMenu (int layer, juce::Component& anchor);
+
+    // The material workbench's requests (PluginEditorMaterialLibrary.cpp).
+    // Opens the audio-file chooser for a layer, or the missing-media dialog when
+    // the layer's media are missing; several files fill the following layers.
+    void openMaterialChooser (int layer);
+    // The material library's menu at the selector: pick, store the layer's
+    // material ("Save...", only for a layer holding material) and import.
+    void showMaterialLibraryMenu (LayerId layer, LibraryItemSelector& selector);
+    // Loads the library's neighbouring material into the layer, wrapping; the
+    // list is the one the last menu or store refreshed.
+    void stepLibraryMaterial (LayerId layer, int delta);
+    // Copies (or finds) the layer's source file in the library and makes every
+    // slot playing it refer to the library copy; "Save failed" otherwise.
+    void storeMaterialInLibrary (LayerId layer);
+    const ContentLibrary& getMaterialLibrary() const noexcept { return materialLibrary; }
+    const ContentLibrary& getPresetLibrary() const noexcept { return presetLibrary; }
+
+    // The preset selector's commands (PluginEditorPresets.cpp). The menu lists
+    // the library, refreshed as it opens; stepping uses the list as last
+    // refreshed and wraps; a load shows its outcome when it is committed.
+    void showPresetMenu();
+    void loadPresetFile (const juce::File& file);
+    void stepPreset (int delta);
+    // Writing and resetting (PluginEditorPresetSave.cpp): Save overwrites the
+    // current user preset after asking, else falls back to Save As; Import copies
+    // a preset file into the library under a unique name and loads it; init
+    // restores the built-in preset as one undoable step.
+    void openPresetSaveChooser();
+    void openPresetSaveAsChooser (const juce::File& initialFile);
+    void savePresetToFile (const juce::File& file);
+    void importPreset();
+    void loadInitPreset();
 
     void timerCallback (int timerID) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -147,7 +181,8 @@ public:
     void showUpdateIfNeeded (const versioncheck::UpdateCheckResult& result);
 
 protected:
-    // Every failure of the editor's commands: a modal dialog with the one button "OK".
+    // Every failure or notice of the editor's commands: a modal dialog with the
+    // one button "OK".
     virtual void showFailureDialog (const juce::String& title, const juce::String& message);
     // The plug-in's own binary, where the search for the manual starts.
     virtual juce::File pluginExecutableFile() const;
@@ -162,6 +197,7 @@ private:
     void loadImages();
     void buildPerformancePanel();
     void buildControlPanel();
+    MaterialWorkbenchPanel::Callbacks makeWorkbenchCallbacks();
     void connectMacroSelection();
     // The header's wing toggle, and the tick of the transition it starts (timer 2).
     void toggleControlPanel();
@@ -196,6 +232,12 @@ private:
     void refreshLayerLaunches();
 
     void connectSetupPanel();
+    void connectPresetSelector();
+    void finishPresetLoad (PreparationResult result, const juce::String& message);
+    // The current preset record into the selector, and the slot views.
+    void showPresetState();
+    void saveChosenPresetFile (const juce::File& chosen);
+    void importPresetFile (const juce::File& source);
     void applyTooltipsSetting();
 
     // Filled by the flows that own them.

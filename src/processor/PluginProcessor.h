@@ -210,6 +210,15 @@ public:
     // Runs an edit of the slots, the preset record or the notes while holding the
     // material lock, so the worker and the host's state save see it whole.
     void runUnderMaterialLock (const std::function<void()>& edit);
+    // Message thread: makes the marker state the layer's as one undoable step
+    // ("Edit Material Markers" when beginTransaction, else joining the step in
+    // progress). Refused (false, nothing changed) for a layer outside 0-5, off the
+    // message thread, against material the slot no longer holds, while the slot
+    // has an edit pending, for a state that does not read back, or when it turns
+    // markers on with none inside the layer's trim range. An unchanged state
+    // stands (true) without a step.
+    bool commitMarkerEdit (int layer, const domain::MaterialMarkerState& state,
+                           const std::shared_ptr<const PreparedMaterial>& material, bool beginTransaction);
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::ThreadPool& getWorkerPool() noexcept { return *workerPool; }
     // What the worker's jobs hold instead of the processor.

@@ -201,6 +201,55 @@ TEST_F (EditorMaintenance, ANoteWaitsWhileTheStartupCheckFails)
     ASSERT_TRUE (pumpUntil ([this] { return editor->missingMediaDialogs == 1; }, 1000));
 }
 
+// An editor whose display can be made smaller while it is open, as when the
+// window is moved to a smaller screen.
+class MovableEditor : public ZorelAudioProcessorEditor
+{
+public:
+    using ZorelAudioProcessorEditor::ZorelAudioProcessorEditor;
+    juce::Rectangle<float> availableEditorArea() const override
+    {
+        return room.isEmpty() ? ZorelAudioProcessorEditor::availableEditorArea() : room;
+    }
+    juce::Rectangle<float> room;
+};
+
+TEST_F (EditorMaintenance, AWindowTooLargeForItsDisplayShrinksAtTheNextTickButNotDuringTheWingTransition)
+{
+    MovableEditor small (processor);
+    const test::DesktopWindow host (small);
+    pump (50);
+    ASSERT_EQ (small.getBounds().getWidth(), 914);
+
+    // The display now leaves 800 x 548: the largest scale is 0.8, by height.
+    small.room = { 0.0f, 0.0f, 800.0f, 548.0f };
+    auto& toggle = small.getPerformancePanel()->headerPanel.wingToggle;
+    test::PeerMouse mouse (toggle);
+    mouse.click (toggle.getLocalBounds().getCentre().toFloat());
+    small.tickEditorMaintenance();
+    EXPECT_EQ (small.getWidth(), 914) << "the wings are switching: left alone";
+    EXPECT_EQ (small.getHeight(), 685);
+    mouse.click (toggle.getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([&] { return ! small.isTimerRunning (2); }, 2000));
+    ASSERT_TRUE (small.isControlPanelOpen());
+
+    // Put back where it was before the room shrank, then one tick.
+    small.setSize (914, 685);
+    ASSERT_GT (small.getWidth(), small.getConstrainer()->getMaximumWidth());
+    small.tickEditorMaintenance();
+    EXPECT_EQ (small.getWidth(), 731);
+    EXPECT_EQ (small.getHeight(), 548);
+    EXPECT_FLOAT_EQ (small.scaleInForce(), 0.8f);
+
+    // Through the real timer: a smaller display still, and no direct call.
+    small.room = { 0.0f, 0.0f, 600.0f, 900.0f };
+    ASSERT_TRUE (pumpUntil ([&] { return small.getWidth() <= 600; }, 500)) << "within a tick or two";
+    EXPECT_EQ (small.getWidth(), 600);
+    EXPECT_EQ (small.getHeight(), 450);
+    pump (100);
+    EXPECT_EQ (small.getWidth(), 600) << "a window that fits is left alone";
+}
+
 // A panel with a tip, holding a label, a button without a tip and a knob.
 struct TippedPanel : juce::Component, juce::SettableTooltipClient
 {
@@ -249,6 +298,21 @@ TEST_F (EditorMaintenance, TooltipsFollowTheirRules)
     foreground.set (false);
     EXPECT_EQ (tips.getTipFor (panel.button), "") << "another application in front";
     foreground.set (true);
+
+    {
+        // A modal dialog elsewhere on screen: the controls behind it show nothing,
+        // while its own controls keep their tips.
+        TippedPanel dialog;
+        const test::DesktopWindow dialogWindow (dialog, { 600, 300 });
+        dialog.enterModalState (false);
+        EXPECT_EQ (tips.getTipFor (panel.button), "") << "behind a modal component";
+        EXPECT_EQ (tips.getTipFor (panel.knobLabel), "");
+        EXPECT_EQ (tips.getTipFor (dialog.button), "The button") << "inside the modal component";
+        EXPECT_EQ (tips.getTipFor (dialog.knobLabel), "The knob");
+        EXPECT_EQ (tips.getTipFor (dialog), "The panel") << "the modal component itself";
+        dialog.exitModalState (0);
+    }
+    EXPECT_EQ (tips.getTipFor (panel.button), "The button") << "once the modal component has gone";
 
     tips.tooltipsActive = false;
     EXPECT_EQ (tips.getTipFor (panel.button), "");

@@ -102,6 +102,60 @@ TEST (HostEditor, AChordPlayedWithTheEditorOpenLightsTheOutputMeter)
     EXPECT_EQ (litMeterPixels (quiet), 0) << "nothing played, nothing lit";
 }
 
+// Pixels of the grain cloud pad (design 633-881 x 525-638 at 100 %) that are
+// much brighter in one picture than in the other: where grain flashes are.
+int brighterPadPixels (const juce::Image& picture, const juce::Image& reference)
+{
+    int brighter = 0;
+    for (int y = 525; y < 638; ++y)
+        for (int x = 633; x < 881; ++x)
+            brighter += picture.getPixelAt (x, y).getPerceivedBrightness()
+                                > reference.getPixelAt (x, y).getPerceivedBrightness() + 0.1f
+                            ? 1
+                            : 0;
+    return brighter;
+}
+
+TEST (HostEditor, GrainsLaunchedWhileTheEditorShowsFlashInTheGrainCloudPad)
+{
+    if (! xvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+
+    // The start-up sound reads every layer at Probe 0, whose streaks leave past
+    // the pad's top at once; at the middle they run down from the dot through the
+    // pad. Dense, long grains keep a dozen of them alive at any moment.
+    juce::StringArray sound { "--set-normalised", "zoruvezi_density=1" };
+    for (int layer = 1; layer <= 6; ++layer)
+        sound.addArray ({ "--set-normalised", "material_" + juce::String (layer) + "_probe=0.5", "--set-normalised",
+                          "material_" + juce::String (layer) + "_fragment=0.85" });
+    const auto shoot = [&sound] (const juce::StringArray& notes, const juce::File& png)
+    {
+        juce::StringArray arguments { "--play-with-editor", "--seconds", "3", "--screenshot-at", "2", "--screenshot",
+                                      png.getFullPathName() };
+        arguments.addArray (sound);
+        arguments.addArray (notes);
+        return runTool (arguments, true);
+    };
+
+    ScratchFolder scratch;
+    const auto played = shoot ({ "--note", "60:100:0:3", "--note", "64:100:0:3", "--note", "67:100:0:3" },
+                               scratch.file ("flashes.png"));
+    ASSERT_EQ (played.exitCode, 0) << played.err;
+    EXPECT_FALSE (played.reportedProblems()) << played.err;
+    EXPECT_TRUE (played.err.contains ("screenshot taken at 2.")) << played.err;
+    const auto silent = shoot ({}, scratch.file ("silent.png"));
+    ASSERT_EQ (silent.exitCode, 0) << silent.err;
+
+    const auto flashes = juce::ImageFileFormat::loadFrom (scratch.file ("flashes.png"));
+    const auto quiet = juce::ImageFileFormat::loadFrom (scratch.file ("silent.png"));
+    ASSERT_TRUE (flashes.isValid() && quiet.isValid());
+    ASSERT_EQ (flashes.getWidth(), 914);
+    ASSERT_EQ (quiet.getWidth(), 914);
+    EXPECT_GT (brighterPadPixels (flashes, quiet), 20) << "streak heads light the pad while the chord sounds";
+    EXPECT_EQ (brighterPadPixels (quiet, flashes), 0) << "nothing in the silent pad outshines the playing one";
+    EXPECT_GT (litMeterPixels (flashes), 40) << "taken while the audio runs";
+}
+
 TEST (HostEditor, ScreenshotWithoutADisplayFailsWithAMessage)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())

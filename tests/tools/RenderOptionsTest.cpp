@@ -42,7 +42,8 @@ TEST (RenderOptions, ReadsEveryValueFlag)
                                                     "--save-state", "/tmp/s", "--load-state", "/tmp/l",
                                                     "--screenshot", "/tmp/e.png", "--screenshot-wait", "20",
                                                     "--editor-scale", "150", "--midi", "/tmp/m.mid", "--midi-track", "1",
-                                                    "--list-params", "--offline" }));
+                                                    "--list-params", "--offline", "--play-with-editor",
+                                                    "--screenshot-at", "1.25" }));
     ASSERT_TRUE (parsed.error.isEmpty()) << parsed.error;
 
     const auto& o = parsed.options;
@@ -64,6 +65,8 @@ TEST (RenderOptions, ReadsEveryValueFlag)
     EXPECT_EQ (o.midiTrack, 1);
     EXPECT_TRUE (o.listParameters);
     EXPECT_TRUE (o.offline);
+    EXPECT_TRUE (o.playWithEditor);
+    EXPECT_EQ (o.screenshotAtSeconds, 1.25);
 }
 
 TEST (RenderOptions, KeepsRepeatedAssignmentsAndNotesInOrder)
@@ -126,6 +129,9 @@ TEST (RenderOptions, RejectsBadCommandLinesWithAReason)
         { withPlugin ({ "--editor-scale", "100" }), "--editor-scale needs --screenshot" },
         { withPlugin ({ "--play-with-editor", "--seconds", "1" }), "--play-with-editor needs --screenshot and --seconds" },
         { withPlugin ({ "--play-with-editor", "--screenshot", "/tmp/e.png" }), "--play-with-editor needs" },
+        { withPlugin ({ "--screenshot", "/tmp/e.png", "--seconds", "1", "--screenshot-at", "0.5" }), "--screenshot-at needs --play-with-editor" },
+        { withPlugin ({ "--play-with-editor", "--screenshot", "/tmp/e.png", "--seconds", "1", "--screenshot-at", "1" }), "before the end of the render" },
+        { withPlugin ({ "--play-with-editor", "--screenshot", "/tmp/e.png", "--seconds", "1", "--screenshot-at", "-0.1" }), "--screenshot-at must be between" },
         { withPlugin ({ "--varying-blocks", "-1" }), "--varying-blocks must be between" },
         { withPlugin ({ "--set", "novalue" }), "--set wants ID=VALUE" },
         { withPlugin ({ "--set", "=3" }), "--set wants ID=VALUE" },

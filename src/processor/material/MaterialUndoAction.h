@@ -23,16 +23,34 @@ class ZorelAudioProcessor::MaterialUndoAction final : public juce::UndoableActio
 public:
     MaterialUndoAction (ZorelAudioProcessor& owner, MaterialEditState before, MaterialEditState after);
 
+    // An edit of one slot's markers, threshold or minimum length that keeps its
+    // material. Consecutive ones of the same slot within a step merge into one
+    // (the first state before, the last after), and they are charged for their
+    // marker data only: the audio stays in the slot whatever the history keeps.
+    static MaterialUndoAction* markerEdit (ZorelAudioProcessor& owner, MaterialEditState before,
+                                           MaterialEditState after);
+
     bool perform() override;
     bool undo() override;
-    int getSizeInUnits() override;
+    int getSizeInUnits() override { return sizeInUnits; }
+    juce::UndoableAction* createCoalescedAction (juce::UndoableAction* next) override;
 
-    static std::uint64_t retainedSize (const MaterialEditState& state);
+    // The audio both states keep alive, each material counted once.
+    static std::uint64_t retainedSize (const MaterialEditState& before, const MaterialEditState& after);
+    static std::uint64_t retainedSize (const MaterialEditState& state) { return retainedSize (state, {}); }
 
 private:
+    MaterialUndoAction (ZorelAudioProcessor& owner, MaterialEditState before, MaterialEditState after,
+                        bool markersOnly);
+    int computeSize() const;
+    int markerSlot() const;
+
     ZorelAudioProcessor& processor;
     MaterialEditState before;
     MaterialEditState after;
+    bool markersOnly = false;
     bool firstPerform = true;
+    // Fixed when made: the history subtracts what it once added.
+    int sizeInUnits = 0;
 };
 } // namespace zorel

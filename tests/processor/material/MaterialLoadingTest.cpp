@@ -322,7 +322,7 @@ TEST_F (LoadingFixture, AnUndoStepCountsTheAudioBothSidesKeep)
     EXPECT_EQ (ZorelAudioProcessor::MaterialUndoAction::retainedSize (unaffected), 0u);
 
     ZorelAudioProcessor::MaterialUndoAction action (*rig, with, with);
-    EXPECT_EQ ((std::uint64_t) action.getSizeInUnits(), 2 * bytes + sizeof (action)) << "shared audio counts twice";
+    EXPECT_EQ ((std::uint64_t) action.getSizeInUnits(), bytes + sizeof (action)) << "shared audio counts once";
 }
 
 TEST (MaterialLoadingLifetime, DestroyingTheProcessorWhileADecodeRunsCallsNoCompletion)

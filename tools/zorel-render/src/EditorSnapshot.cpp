@@ -120,7 +120,7 @@ private:
 } // namespace
 
 void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs,
-                           int editorScalePercent, const std::function<void()>& whileOpen)
+                           int editorScalePercent, const std::function<void (const TakeScreenshot&)>& whileOpen)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         throw ToolError ("--screenshot needs an X display (run under xvfb-run -a)");
@@ -137,15 +137,23 @@ void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File
     std::optional<juce::Image> image;
     {
         EditorWindow window (std::move (editor));
+        bool taken = false;
+        const auto takeNow = [&window, &image, &taken]
+        {
+            taken = true;
+            if (auto* peer = window.getPeer())
+                image = readWindowFromXServer ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+        };
         if (whileOpen)
         {
             pumpMessages (50);
-            whileOpen();
+            whileOpen (takeNow);
         }
-        pumpMessages (waitMs);
-
-        if (auto* peer = window.getPeer())
-            image = readWindowFromXServer ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+        if (! taken)
+        {
+            pumpMessages (waitMs);
+            takeNow();
+        }
     }
 
     // Lets the plug-in and JUCE finish the asynchronous parts of closing.

@@ -113,6 +113,7 @@ const std::map<juce::String, Handler>& valueFlags()
           } },
         { "--screenshot", [] (Options& o, const juce::String& v) { o.screenshot = fileArgument (v); } },
         { "--screenshot-wait", [] (Options& o, const juce::String& v) { o.screenshotWaitMs = parseNumber (v, "--screenshot-wait", 0, 60000); } },
+        { "--screenshot-at", [] (Options& o, const juce::String& v) { o.screenshotAtSeconds = parseNumber (v, "--screenshot-at", 0.0, 36000.0); } },
         { "--editor-scale", [] (Options& o, const juce::String& v) { o.editorScalePercent = parseNumber (v, "--editor-scale", 75, 200); } },
     };
     return flags;
@@ -137,6 +138,12 @@ void checkCombination (const Options& o)
 
     if (o.playWithEditor && (o.screenshot == juce::File() || o.seconds <= 0.0))
         throw UsageError { "--play-with-editor needs --screenshot and --seconds" };
+
+    if (o.screenshotAtSeconds.has_value() && ! o.playWithEditor)
+        throw UsageError { "--screenshot-at needs --play-with-editor" };
+
+    if (o.screenshotAtSeconds.has_value() && *o.screenshotAtSeconds >= o.seconds)
+        throw UsageError { "--screenshot-at must lie before the end of the render (--seconds)" };
 }
 } // namespace
 
@@ -240,6 +247,10 @@ Editor (needs an X display; under CI use xvfb-run -a)
                              thread while the message loop runs, and the
                              screenshot follows --screenshot-wait after the
                              render (needs --screenshot and --seconds)
+  --screenshot-at T          with --play-with-editor: take the screenshot when
+                             playback reaches T seconds, while the audio still
+                             runs, so what only shows while sound plays is in it
+                             (T before the end of the render)
 
   --help                     this text
 

@@ -53,6 +53,9 @@ struct Options
     int screenshotWaitMs = 500;
     // Render in real time on an audio thread while the editor is open, then take the screenshot.
     bool playWithEditor = false;
+    // With playWithEditor: take the screenshot when playback reaches this many
+    // seconds, while the audio still runs, instead of after the render.
+    std::optional<double> screenshotAtSeconds;
     // The editor's own scale setting, in percent; 0 leaves the settings as they are.
     int editorScalePercent = 0;
 };

@@ -68,6 +68,7 @@ SignalStats render (const std::vector<juce::AudioPluginInstance*>& instances,
     SignalStats stats;
     events.rewind();
 
+    std::atomic<juce::int64> rendered { 0 };
     const auto runBlocks = [&]
     {
         const auto started = std::chrono::steady_clock::now();
@@ -100,6 +101,7 @@ SignalStats render (const std::vector<juce::AudioPluginInstance*>& instances,
             }
 
             position += numSamples;
+            rendered.store (position);
             if (settings.realTimeWithMessageLoop)
                 std::this_thread::sleep_until (started + std::chrono::duration<double> ((double) position / settings.sampleRate));
         }
@@ -118,7 +120,11 @@ SignalStats render (const std::vector<juce::AudioPluginInstance*>& instances,
         finished.store (true);
     });
     while (! finished.load())
+    {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        if (settings.whilePlaying)
+            settings.whilePlaying ((double) rendered.load() / settings.sampleRate);
+    }
     audio.join();
     return stats;
 }

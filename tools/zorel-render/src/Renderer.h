@@ -24,6 +24,9 @@ struct RenderSettings
     // Run the blocks on their own thread, paced to the sample rate, while this
     // (the message) thread runs the message loop.
     bool realTimeWithMessageLoop = false;
+    // With realTimeWithMessageLoop: called on the message thread between two
+    // turns of the message loop with the seconds rendered so far.
+    std::function<void (double renderedSeconds)> whilePlaying;
 };
 
 // Something to do to the instances between two blocks, before `sample` is rendered.

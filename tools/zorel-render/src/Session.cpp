@@ -36,7 +36,7 @@ MidiSchedule buildSchedule (const Options& o)
 
 RenderSettings renderSettings (const Options& o)
 {
-    return { o.sampleRate, o.seconds, o.blockSize, o.varyingBlockSeed, o.bpm, o.offline, o.playWithEditor };
+    return { o.sampleRate, o.seconds, o.blockSize, o.varyingBlockSeed, o.bpm, o.offline, o.playWithEditor, {} };
 }
 
 juce::String describeRender (const Options& o, size_t numInstances)
@@ -81,7 +81,7 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
 
     SignalStats stats;
 
-    const auto renderAll = [&]
+    const auto renderAll = [&] (const TakeScreenshot& takeScreenshot)
     {
         std::optional<WavSink> sink;
 
@@ -97,7 +97,18 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
                                              logLine ("at " + juce::String (timed.seconds) + " s: " + done);
                                  } });
 
-        stats = render (instances, renderSettings (o), schedule, sink.has_value() ? &*sink : nullptr, std::move (changes));
+        auto settings = renderSettings (o);
+        if (takeScreenshot && o.screenshotAtSeconds.has_value())
+            settings.whilePlaying = [&takeScreenshot, at = *o.screenshotAtSeconds, taken = false] (double played) mutable
+            {
+                if (taken || played < at)
+                    return;
+                taken = true;
+                takeScreenshot();
+                logLine ("screenshot taken at " + juce::String (played, 3) + " s of playback");
+            };
+
+        stats = render (instances, settings, schedule, sink.has_value() ? &*sink : nullptr, std::move (changes));
 
         if (sink.has_value())
             sink->finish();
@@ -112,7 +123,7 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
     else
     {
         if (o.seconds > 0.0)
-            renderAll();
+            renderAll ({});
 
         if (o.screenshot != juce::File())
             saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent);
