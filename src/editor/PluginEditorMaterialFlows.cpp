@@ -45,7 +45,7 @@ void ZorelAudioProcessorEditor::connectLayerRequests()
     controlPanel->setSelectionRequestCallback ([this] (int layer) { layerController.selectLayer (layer); });
     selector.onLayerAction = [this] (int layer, LayerAction action) { handleLayerActionRequest (layer, action); };
     selector.onLayerMenu = [this] (int layer, juce::Component& anchor) { showMaterialContextMenu (layer, anchor); };
-    workbench.onModifierClick = [this] (int layer, juce::ModifierKeys mods) { dispatchOrnamentClick (layer, mods); };
+    workbench.ornament.onModifierClick = [this] (int layer, juce::ModifierKeys mods) { dispatchOrnamentClick (layer, mods); };
 }
 
 void ZorelAudioProcessorEditor::bindWorkbenchLayer (int layer)

@@ -288,10 +288,10 @@ TEST_F (LayerRequests, ActionsReportTheirFailuresAndKeepTheSelectionInStep)
 
     // The workbench's ornament: Shift bypasses, the right button opens the menu.
     test::MenuRecorder menus;
-    control().workbenchPanel().onModifierClick (0, juce::ModifierKeys (juce::ModifierKeys::shiftModifier
+    control().workbenchPanel().ornament.onModifierClick (0, juce::ModifierKeys (juce::ModifierKeys::shiftModifier
                                                                        | juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ (processor.materialView (0).playbackState, playback::bypassed);
-    control().workbenchPanel().onModifierClick (0, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    control().workbenchPanel().ornament.onModifierClick (0, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (menus.count(), 1);
     menus.answer (7); // Clear
     EXPECT_EQ (processor.materialView (0).material, nullptr);
