@@ -79,7 +79,7 @@ ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner
     connectLayerRequests();
 
     addChildComponent (targetHighlight);
-    targetHighlight.attachTo (*this);
+    targetHighlight.attachRoot (*this);
     getProperties().set (zorelui::modulationDiscoveryMutedProperty, false);
 
     setOpaque (true);

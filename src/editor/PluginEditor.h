@@ -130,6 +130,7 @@ public:
     ModulationSelection& selection() noexcept { return modulationSelection; }
     PerformancePanel* getPerformancePanel() noexcept { return performancePanel.get(); }
     ControlPanel* getControlPanel() noexcept { return controlPanel.get(); }
+    const ModulationTargetHighlight& targetHighlightView() const noexcept { return targetHighlight; }
     const juce::Image& frontPlate() const noexcept { return frontPlateImage; }
     bool isControlPanelOpen() const noexcept { return controlPanelOpen; }
     LayerEditingController& getLayerController() noexcept { return layerController; }
@@ -240,8 +241,7 @@ private:
     void importPresetFile (const juce::File& source);
     void applyTooltipsSetting();
 
-    // Filled by the flows that own them.
-    void tickTargetHighlightHold() {}
+    void tickTargetHighlightHold() { targetHighlight.detectHold (*this); }
 
     ZorelAudioProcessor& processor;
     LayerEditingController layerController;

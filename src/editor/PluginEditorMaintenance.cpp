@@ -1,6 +1,7 @@
 // What the editor keeps in step by polling, since nothing notifies it: the
 // window's limits on its display, the instance colour a host restore brings,
-// finished preparations, the preset's modified mark and the notes a load leaves.
+// finished preparations, the preset's modified mark, the notes a load leaves and
+// the Ctrl hold that shows the modulation target highlight.
 
 #include "editor/PluginEditor.h"
 #include "panels/workbench/MissingMediaDialog.h"

@@ -1,7 +1,5 @@
 #include "ui/UiEnvironment.h"
 
-#include <juce_core/juce_core.h>
-
 namespace zorel::zorelui::environment
 {
 namespace
@@ -15,6 +13,12 @@ std::function<double()>& clockOverride()
 std::function<bool()>& foregroundOverride()
 {
     static std::function<bool()> probe;
+    return probe;
+}
+
+std::function<juce::ModifierKeys()>& modifierOverride()
+{
+    static std::function<juce::ModifierKeys()> probe;
     return probe;
 }
 } // namespace
@@ -33,7 +37,16 @@ bool isForegroundProcess()
     return juce::Process::isForegroundProcess();
 }
 
+juce::ModifierKeys currentModifiers()
+{
+    if (const auto& probe = modifierOverride())
+        return probe();
+    return juce::ModifierKeys::getCurrentModifiersRealtime();
+}
+
 void setClock (std::function<double()> clock) { clockOverride() = std::move (clock); }
 
 void setForegroundProbe (std::function<bool()> probe) { foregroundOverride() = std::move (probe); }
+
+void setModifierProbe (std::function<juce::ModifierKeys()> probe) { modifierOverride() = std::move (probe); }
 } // namespace zorel::zorelui::environment

@@ -365,6 +365,8 @@ TEST_F (SetupPanelTest, TheInstanceColourChangesOnlyWhenItMustAndTheHostHearsOfR
     EXPECT_EQ (host.stateChanges, 1000);
     EXPECT_EQ ((int) editor->getProperties()[zorelui::instanceColourProperty], processor.getInstanceColourId());
 
+    // The picks may have ended on any colour; the first case must be a change.
+    editor->setInstanceColour (-1);
     struct Case
     {
         int index, expected, notifications;

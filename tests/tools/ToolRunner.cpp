@@ -92,6 +92,12 @@ ToolRun runTool (const juce::StringArray& arguments, bool underXvfb)
     return run (command);
 }
 
+ToolRun runImageTool (const juce::File& folder)
+{
+    return run ({ findOnPath ("xvfb-run").getFullPathName(), "-a", "-s", "-screen 0 1920x1080x24", ZOREL_IMAGES_EXECUTABLE,
+                  folder.getFullPathName() });
+}
+
 bool xvfbRunAvailable()
 {
     return findOnPath ("xvfb-run") != juce::File();

@@ -34,6 +34,9 @@ private:
 // Runs the tool with --plugin and the given arguments; underXvfb wraps it in xvfb-run -a.
 ToolRun runTool (const juce::StringArray& arguments, bool underXvfb = false);
 
+// Runs the image tool (tools/zorel-images) under xvfb-run, writing into `folder`.
+ToolRun runImageTool (const juce::File& folder);
+
 // Runs the tool with exactly the given arguments.
 ToolRun runToolWithoutPlugin (const juce::StringArray& arguments);
 

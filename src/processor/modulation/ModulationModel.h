@@ -150,9 +150,17 @@ public:
     juce::String sourceName (domain::ModulatorId slot) const;
     juce::String shapeName (domain::ModulatorId slot) const;
 
+    // Puts a new source of `kind` with its defaults into the first inactive module
+    // slot, as the start of a new undo step named `stepName`, and returns that slot;
+    // with every module slot taken it changes nothing. Meant for a caller's
+    // Mutation, so that what the caller writes next is published along with it.
+    std::optional<domain::ModulatorId> addSource (domain::ModulatorType kind, const juce::String& stepName);
+
     // Each with an undo step of its own.
     void setSourceName (domain::ModulatorId slot, const juce::String& name);
     void setSourceBypassed (domain::ModulatorId slot, bool bypassed);
+    // Only for an active random source whose flag differs: no step that changes nothing.
+    void setRandomLinked (domain::ModulatorId slot, bool linked);
 
     // Bracket a gesture or dialog of the setters below as one named undo step.
     void beginSourceEdit (domain::ModulatorId slot, const juce::String& stepName);

@@ -113,6 +113,25 @@ juce::String ModulationModel::shapeName (ModulatorId slot) const
 }
 
 //==============================================================================
+std::optional<ModulatorId> ModulationModel::addSource (ModulatorType kind, const juce::String& stepName)
+{
+    const Lock lock (mutex);
+    const Mutation mutation (*this);
+    if (! isRandomOrShape (kind))
+        return std::nullopt;
+
+    for (int s = domain::kFirstModuleSlot; s < domain::kNumModulators; ++s)
+    {
+        const auto slot = static_cast<ModulatorId> (s);
+        if (isActive (slot))
+            continue;
+        openStep (stepName);
+        state.appendChild (doc::makeSource (slot, kind), undoManager);
+        return slot;
+    }
+    return std::nullopt;
+}
+
 void ModulationModel::setSourceName (ModulatorId slot, const juce::String& name)
 {
     const Lock lock (mutex);
@@ -137,6 +156,20 @@ void ModulationModel::setSourceBypassed (ModulatorId slot, bool shouldBypass)
     openStep ("Bypass Modulator");
     auto node = source (slot).node;
     node.setProperty (ids::bypassed, shouldBypass, undoManager);
+    flushParameters();
+}
+
+void ModulationModel::setRandomLinked (ModulatorId slot, bool linked)
+{
+    const Lock lock (mutex);
+    const Mutation mutation (*this);
+    const auto& config = source (slot).config;
+    if (! config.active || config.type != ModulatorType::random || config.random.linked == linked)
+        return;
+
+    openStep ("Change Random Link");
+    auto node = source (slot).node;
+    node.setProperty (ids::linked, linked, undoManager);
     flushParameters();
 }
 

@@ -1,6 +1,8 @@
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +322,115 @@ TEST (ModulationSourceEdits, AssignmentsAreAllowedFromActiveSourcesAndFromEvolut
 
     model.addWithDefaultRange (assignment (ModulatorId::module1, 0));
     EXPECT_FALSE (model.contains (assignment (ModulatorId::module1, 0)));
+}
+
+TEST (ModulationSourceEdits, ANewSourceTakesTheFirstFreeModuleSlotWithItsDefaultsAsOneStep)
+{
+    const struct
+    {
+        const char* label;
+        std::vector<ModulatorId> removed, added;
+        ModulatorType kind;
+        std::optional<ModulatorId> slot;
+    } cases[] = {
+        { "shape after the default module", {}, {}, ModulatorType::shape, ModulatorId::module2 },
+        { "random after the default module", {}, {}, ModulatorType::random, ModulatorId::module2 },
+        { "into the emptied first slot", { ModulatorId::module1 }, {}, ModulatorType::random, ModulatorId::module1 },
+        { "into a gap", {}, { ModulatorId::module2, ModulatorId::module3, ModulatorId::module5 }, ModulatorType::shape,
+          ModulatorId::module4 },
+        { "into the last slot", {},
+          { ModulatorId::module2, ModulatorId::module3, ModulatorId::module4, ModulatorId::module5, ModulatorId::module6,
+            ModulatorId::module7 },
+          ModulatorType::random, ModulatorId::module8 },
+        { "every slot taken", {},
+          { ModulatorId::module2, ModulatorId::module3, ModulatorId::module4, ModulatorId::module5, ModulatorId::module6,
+            ModulatorId::module7, ModulatorId::module8 },
+          ModulatorType::shape, std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ModelHost host;
+        auto& model = host.model;
+        for (const auto slot : c.removed)
+            host.removeModule (slot);
+        for (const auto slot : c.added)
+            host.addModule (slot, ModulatorType::random);
+        const auto before = host.xml();
+        const auto steps = host.undoManager.getUndoDescriptions();
+        const auto publications = model.publicationCount();
+
+        const auto slot = model.addSource (c.kind, "Add Test Module");
+
+        ASSERT_EQ (slot, c.slot);
+        if (! slot)
+        {
+            EXPECT_EQ (host.xml(), before);
+            EXPECT_EQ (host.undoManager.getUndoDescriptions(), steps);
+            EXPECT_EQ (model.publicationCount(), publications);
+            continue;
+        }
+        EXPECT_EQ (xmlText (model.sourceNode (*slot)), xmlText (ModulationDocument::makeSource (*slot, c.kind)));
+        EXPECT_EQ (model.configuration (*slot).type, c.kind);
+        EXPECT_EQ (host.undoManager.getUndoDescriptions().size(), steps.size() + 1);
+        EXPECT_EQ (host.undoManager.getUndoDescription(), "Add Test Module");
+        EXPECT_EQ (model.publicationCount(), publications + 1);
+        EXPECT_TRUE (model.latestSnapshot().modulators[(size_t) domain::slotIndex (*slot)].config.active);
+
+        host.undoManager.undo();
+        EXPECT_FALSE (model.configuration (*slot).active);
+        EXPECT_EQ (host.xml(), before);
+    }
+
+    ModelHost host;
+    EXPECT_FALSE (host.model.addSource (ModulatorType::key, "Add Test Module").has_value()) << "modules are random or shape";
+}
+
+TEST (ModulationSourceEdits, TheRandomLinkChangesOnlyOnActiveRandomSourcesAndOnlyWhenItDiffers)
+{
+    const struct
+    {
+        const char* label;
+        ModulatorId slot;
+        bool linked;
+        bool changes;
+    } cases[] = {
+        { "random module linked", ModulatorId::module1, true, true },
+        { "random module already unlinked", ModulatorId::module1, false, false },
+        { "shape module", ModulatorId::module2, true, false },
+        { "empty slot", ModulatorId::module3, true, false },
+        { "macro", ModulatorId::macroX, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ModelHost host;
+        auto& model = host.model;
+        host.addModule (ModulatorId::module2, ModulatorType::shape);
+        const auto before = host.xml();
+        const auto steps = host.undoManager.getUndoDescriptions();
+        const auto publications = model.publicationCount();
+
+        model.setRandomLinked (c.slot, c.linked);
+
+        if (! c.changes)
+        {
+            EXPECT_EQ (host.xml(), before);
+            EXPECT_EQ (host.undoManager.getUndoDescriptions(), steps);
+            EXPECT_EQ (model.publicationCount(), publications);
+            continue;
+        }
+        EXPECT_EQ ((bool) property (host, c.slot, ids::linked), c.linked);
+        EXPECT_EQ (model.configuration (c.slot).random.linked, c.linked);
+        EXPECT_EQ (model.latestSnapshot().modulators[(size_t) domain::slotIndex (c.slot)].config.random.linked, c.linked);
+        EXPECT_EQ (host.undoManager.getUndoDescriptions().size(), steps.size() + 1);
+        EXPECT_EQ (host.undoManager.getUndoDescription(), "Change Random Link");
+        EXPECT_EQ (model.publicationCount(), publications + 1);
+        host.undoManager.undo();
+        EXPECT_EQ (host.xml(), before);
+    }
 }
 
 TEST (ModulationSourceEdits, HandlesNameOneModuleForItsWholeLife)

@@ -1,9 +1,9 @@
 #pragma once
 
-// Stand-ins for the editor's clock and foreground probe (zorelui::environment)
-// while the object lives. Under Xvfb without a window manager the process may
-// never count as the foreground application, and timed behaviour should not
-// make a test wait.
+// Stand-ins for the editor's clock, foreground probe and held keys
+// (zorelui::environment) while the object lives. Under Xvfb without a window
+// manager the process may never count as the foreground application, there is
+// no keyboard to hold a key on, and timed behaviour should not make a test wait.
 
 #include "ui/UiEnvironment.h"
 
@@ -45,5 +45,24 @@ public:
 
 private:
     bool foreground;
+};
+
+class HeldModifiers
+{
+public:
+    explicit HeldModifiers (int flags = 0) : mods (flags)
+    {
+        zorelui::environment::setModifierProbe ([this] { return juce::ModifierKeys (mods); });
+    }
+    ~HeldModifiers() { zorelui::environment::setModifierProbe ({}); }
+
+    // The framework's flags (juce::ModifierKeys::ctrlModifier, ...); 0 for none.
+    void set (int flags) { mods = flags; }
+
+    HeldModifiers (const HeldModifiers&) = delete;
+    HeldModifiers& operator= (const HeldModifiers&) = delete;
+
+private:
+    int mods;
 };
 } // namespace zorel::test

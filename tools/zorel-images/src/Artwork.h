@@ -19,5 +19,7 @@ struct TutorialPage
     juce::String fileName;
     juce::Image image; // 1800 x 840, RGB
 };
+// The five pages, each composed from a snapshot of the real editor's panel with
+// numbered callouts; throws std::runtime_error when the editor cannot be staged.
 std::vector<TutorialPage> drawTutorialPages();
 } // namespace zorel_images

@@ -1,7 +1,10 @@
 // zorel-images <output folder>: draws the nine embedded images of the editor.
-// Everything is drawn here, deterministically; nothing is read from elsewhere.
+// The front plate, overlays and reticle are drawn here; the tutorial pages show
+// the plug-in's own editor, painted in this process with generated materials at
+// a fixed clock. Nothing is read from elsewhere, so a run repeats the last.
 
 #include <iostream>
+#include <stdexcept>
 
 #include "Artwork.h"
 
@@ -12,7 +15,7 @@ int main (int argc, char** argv)
         std::cerr << "usage: zorel-images <output folder>\n";
         return 2;
     }
-    juce::ScopedJuceInitialiser_GUI juce; // fonts and the image codecs
+    juce::ScopedJuceInitialiser_GUI juce; // fonts, the image codecs and the editor's message loop
 
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     if (! out.createDirectory())
@@ -33,8 +36,16 @@ int main (int argc, char** argv)
     write (zorel_images::drawOverlay(), "zorel_overlay_layer_2.png");
     ok = ok && out.getChildFile ("zorel_overlay_layer_2.png").copyFileTo (out.getChildFile ("zorel_overlay_layer_4.png"));
     write (zorel_images::drawReticle(), "grain_cloud_reticle_alpha.png");
-    for (const auto& page : zorel_images::drawTutorialPages())
-        write (page.image, page.fileName);
+    try
+    {
+        for (const auto& page : zorel_images::drawTutorialPages())
+            write (page.image, page.fileName);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "the tutorial pages: " << e.what() << "\n";
+        ok = false;
+    }
 
     return ok ? 0 : 1;
 }
