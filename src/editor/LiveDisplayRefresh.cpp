@@ -52,6 +52,7 @@ void ZorelAudioProcessorEditor::refreshLiveDisplay (double timestampSeconds)
         controlPanel->fxPanel().forEachBinding ([this] (ModulationTargetBinding& binding) { applyLiveValues (binding); });
         for (auto& binding : controlPanel->workbenchPanel().bindings.modulationBindings)
             applyLiveValues (*binding);
+        refreshCompressorMeter();
     }
     for (auto& binding : targetBindings)
         applyLiveValues (*binding);
@@ -93,6 +94,16 @@ void ZorelAudioProcessorEditor::refreshSchedulerAndOutputMeter()
     const auto right = takeMeter (meters[1]);
     const auto reduction = takeMeter (meters[2]);
     performancePanel->grainCloudPanel.outputMeter.updateLevels (left, right, reduction);
+}
+
+// The levels after the compressor's input gain, before compression, and its reduction.
+void ZorelAudioProcessorEditor::refreshCompressorMeter()
+{
+    auto& meters = processor.getOutputMeters();
+    const auto left = takeMeter (meters[4]);
+    const auto right = takeMeter (meters[5]);
+    const auto reduction = takeMeter (meters[3]);
+    controlPanel->fxPanel().compressorPanel.levelMeter.updateLevels (left, right, reduction);
 }
 
 void ZorelAudioProcessorEditor::readModulatedValues()

@@ -224,6 +224,7 @@ private:
 
     // The steps of one display frame (LiveDisplayRefresh.cpp).
     void refreshSchedulerAndOutputMeter();
+    void refreshCompressorMeter();
     void readModulatedValues();
     void applyLiveValues (ModulationTargetBinding& binding);
     void refreshHeldKeys();

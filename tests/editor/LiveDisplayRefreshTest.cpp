@@ -71,12 +71,16 @@ TEST_F (LiveDisplayRefresh, MetersAreTakenByExchangeAndLaunchesFlashOncePerFrame
     meters[0].store (0.5f);
     meters[1].store (0.25f);
     meters[3].store (4.0f);
+    meters[4].store (0.125f);
+    meters[5].store (0.0625f);
     editor.refreshLiveDisplay (t);
     EXPECT_FLOAT_EQ (panel.outputMeter.heldPeak (0), 0.5f);
     EXPECT_FLOAT_EQ (panel.outputMeter.heldPeak (1), 0.25f);
-    EXPECT_EQ (meters[0].load(), 0.0f);
-    EXPECT_EQ (meters[1].load(), 0.0f);
-    EXPECT_EQ (meters[3].load(), 4.0f) << "the compressor's values wait for the compressor's meter";
+    auto& compressorMeter = editor.getControlPanel()->fxPanel().compressorPanel.levelMeter;
+    EXPECT_FLOAT_EQ (compressorMeter.heldPeak (0), 0.125f) << "the compressor's input levels";
+    EXPECT_FLOAT_EQ (compressorMeter.heldPeak (1), 0.0625f);
+    for (const auto& meter : meters)
+        EXPECT_EQ (meter.load(), 0.0f);
 
     // Two launches between frames: one LED flash and one grain flash.
     launch (1, 4000.0f);

@@ -208,9 +208,10 @@ TEST (HostEditor, TheEffectOrderIsSavedWithTheStateAndTheRestoredEditorShowsIt)
     ASSERT_TRUE (order.isObject());
     EXPECT_NEAR ((double) order["value"], 48.0 / 119.0, 1.0e-4);
 
-    // The rack's first two slots at 100 %: the start-up sound runs the filter,
-    // whose lit Cutoff knob shows where the filter stands; the delay is off.
-    const juce::Rectangle<int> first (39, 527, 100, 70), second (144, 527, 100, 70);
+    // The rack's slots at 100 %: the start-up sound runs the filter, whose lit
+    // Cutoff knob shows where the filter stands; the delay is off. In the default
+    // order the EQ's curve stands between them, so the delay's slot is the third.
+    const juce::Rectangle<int> first (39, 527, 100, 70), second (144, 527, 100, 70), third (263, 527, 100, 70);
     for (const auto* name : { "saved.png", "restored.png" })
     {
         const auto picture = juce::ImageFileFormat::loadFrom (scratch.file (name));
@@ -219,7 +220,7 @@ TEST (HostEditor, TheEffectOrderIsSavedWithTheStateAndTheRestoredEditorShowsIt)
     }
     const auto fresh = juce::ImageFileFormat::loadFrom (scratch.file ("default.png"));
     ASSERT_EQ (fresh.getWidth(), 914);
-    EXPECT_GT (warmth (fresh, first), warmth (fresh, second) * 1.5) << "the default order starts with the filter";
+    EXPECT_GT (warmth (fresh, first), warmth (fresh, third) * 1.5) << "the default order starts with the filter";
     const auto large = juce::ImageFileFormat::loadFrom (scratch.file ("restored-150.png"));
     EXPECT_NEAR (large.getWidth(), 1371, 1);
 }

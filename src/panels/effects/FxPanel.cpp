@@ -172,7 +172,7 @@ void FxPanel::forEachBinding (const std::function<void (ModulationTargetBinding&
                 visit (*binding);
     };
     each (filterPanel.bindings);
-    each (eqPanel.bindings);
+    each (eqPanel.bandBindings);
     each (delayPanel.bindings);
     for (auto& binding : delayPanel.timeBindings)
         if (binding != nullptr)

@@ -138,5 +138,50 @@ TEST_F (FxRackInEditor, TheDisplayRefreshShowsLiveModulationOnTheRacksKnobs)
     }
     EXPECT_GT (live[1], live[0] + 0.05f);
 }
+
+// While notes play: the EQ's curve shows a +6 dB bell over a low shelf, and the
+// display refresh feeds the compressor's meter its levels and reduction.
+TEST_F (FxRackInEditor, TheEqCurveAndTheCompressorMeterShowWhileNotesPlay)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    test::ProcessorRig rig;
+    rig.loadSine (0, 330.0);
+    rig.set ("fx_eq_enabled", 1.0f);
+    rig.set ("fx_eq_1_frequency", 150.0f);
+    rig.set ("fx_eq_1_gain", 6.0f);
+    rig.set ("fx_eq_2_frequency", 1000.0f);
+    rig.set ("fx_eq_2_gain", 6.0f);
+    rig.set ("fx_eq_2_q", 1.0f);
+    rig.set ("fx_limiter_enabled", 1.0f);
+    rig.set ("fx_compressor_input", 12.0f);
+    rig.set ("fx_limiter_threshold", -18.0f);
+
+    ZorelAudioProcessorEditor editor (*rig);
+    const test::DesktopWindow window (editor);
+    auto& rack = editor.getControlPanel()->fxPanel();
+    auto& eq = rack.eqPanel;
+    auto& meter = rack.compressorPanel.levelMeter;
+    pump (60);
+
+    rig.render (512, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110) },
+                       { 0, juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100) } });
+    double frameTime = 1.0e7;
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        rig.render (1024);
+        editor.refreshLiveDisplay (frameTime += 0.05);
+    }
+    EXPECT_GT (meter.heldPeak (0), 0.05f);
+    EXPECT_GT (meter.heldPeak (1), 0.05f);
+    EXPECT_GT (meter.displayedReductionDb(), 1.0f);
+    EXPECT_EQ (eq.curve.getCurveSampleRate(), 48000.0);
+    EXPECT_NEAR (eq.curve.levelAt (1000.0), 6.0, 0.3);
+    EXPECT_NEAR (eq.curve.levelAt (150.0), 3.0, 0.3) << "the shelf at half its gain";
+
+    const auto picture = test::renderComponent (editor, 2.0f);
+    test::writeSnapshot (picture, "fx-rack-eq-compressor-playing");
+    test::writeSnapshot (test::renderComponent (rack, 4.0f), "fx-rack-eq-compressor-playing-rack");
+}
 } // namespace
 } // namespace zorel

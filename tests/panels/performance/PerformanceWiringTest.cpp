@@ -1,10 +1,12 @@
 // The performance column's wiring in the running editor: every one of the 27
 // controls the editor attaches moves its own parameter, and each of the nine
-// bound controls shows the range of an assignment made on its own target.
+// bound controls shows the range of an assignment made on its own target, both
+// when the model is told and when a real Ctrl-drag on the control makes it.
 
 #include "panels/performance/ZoruveziEditorRig.h"
 #include "processor/modulation/ModulationModel.h"
 #include "support/ui/DesktopWindow.h"
+#include "support/ui/MouseDrivers.h"
 
 namespace zorel::test
 {
@@ -107,6 +109,40 @@ TEST_F (ColumnWiring, EachBoundControlShowsTheRangeOnItsOwnTarget)
             << target;
         for (const auto other : { 12, 13, 14, 15, 67, 68, 69, 70, 71 })
             if (other > target)
+            {
+                const auto* untouched = column.modulationViewFor (other);
+                EXPECT_FALSE (untouched->displayState.has_value() && untouched->displayState->exists) << other;
+            }
+    }
+}
+TEST_F (ColumnWiring, ACtrlDragOnEachBoundControlAssignsTheSelectedSourceToItsOwnTarget)
+{
+    auto& model = processor.getModulationModel();
+    editor->selection().select (domain::ModulatorId::macroY);
+    pump (50);
+    const int targets[] = { 12, 13, 14, 15, 67, 68, 69, 70, 71 };
+    std::vector<int> assigned;
+    for (const auto target : targets)
+    {
+        SCOPED_TRACE (target);
+        auto* view = column.modulationViewFor (target);
+        ASSERT_NE (view, nullptr);
+        auto& control = view->modulationComponent();
+        ASSERT_TRUE (control.isShowing());
+
+        // Through the window, so the press lands on whatever the column shows there.
+        const auto centre = control.getLocalBounds().getCentre().toFloat();
+        PeerMouse mouse (control);
+        mouse.drag (centre, centre.translated (12.0f, -24.0f), leftButton | juce::ModifierKeys::ctrlModifier);
+        const ModulationAssignment made { domain::ModulatorId::macroY, *toModulationTarget (target) };
+        ASSERT_TRUE (model.contains (made)) << "the drag assigns the selected source to the control's own target";
+        EXPECT_NE (model.amount (made), 0.0f) << "and sets a depth";
+        assigned.push_back (target);
+        EXPECT_EQ (model.assignmentsForSource (domain::ModulatorId::macroY).size(), assigned.size()) << "and nothing else";
+        ASSERT_TRUE (pumpUntil ([view] { return view->displayState.has_value() && view->displayState->exists; }))
+            << "the control shows the range";
+        for (const auto other : targets)
+            if (std::find (assigned.begin(), assigned.end(), other) == assigned.end())
             {
                 const auto* untouched = column.modulationViewFor (other);
                 EXPECT_FALSE (untouched->displayState.has_value() && untouched->displayState->exists) << other;

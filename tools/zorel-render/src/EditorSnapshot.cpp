@@ -146,7 +146,9 @@ void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File
         };
         if (whileOpen)
         {
-            pumpMessages (50);
+            // The first paint of a large window can take a while; it is done before
+            // the audio starts rather than in the middle of it.
+            pumpMessages (waitMs);
             whileOpen (takeNow);
         }
         if (! taken)

@@ -10,9 +10,9 @@ namespace zorel_render
 // writes what the screen shows of it as PNG and closes it again; the editor is
 // gone before this returns, so the instance may be deleted afterwards. A scale
 // percent other than 0 opens the editor with that scale setting. `whileOpen`, when
-// given, runs on the message thread once the window shows, before the wait; it
-// gets a function that takes the screenshot at once, and when it calls that, the
-// picture is the one written and no wait follows.
+// given, runs on the message thread once the window shows and has drawn for
+// waitMs; it gets a function that takes the screenshot at once, and when it
+// calls that, the picture is the one written and no second wait follows.
 using TakeScreenshot = std::function<void()>;
 void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs,
                            int editorScalePercent = 0,

@@ -242,15 +242,17 @@ Editor (needs an X display; under CI use xvfb-run -a)
   --editor-scale PERCENT     open the editor at this scale setting, 75 to 200:
                              the plug-in reads a copy of its settings file
                              (ZOREL_SETTINGS_FILE) with this scale
-  --play-with-editor         open the editor first and render while it is open:
-                             the blocks run in real time on their own audio
-                             thread while the message loop runs, and the
-                             screenshot follows --screenshot-wait after the
-                             render (needs --screenshot and --seconds)
+  --play-with-editor         open the editor first, let it draw for
+                             --screenshot-wait and render while it is open: the
+                             blocks run in real time on their own audio thread
+                             while the message loop runs, and the screenshot
+                             follows --screenshot-wait after the render (needs
+                             --screenshot and --seconds)
   --screenshot-at T          with --play-with-editor: take the screenshot when
-                             playback reaches T seconds, while the audio still
-                             runs, so what only shows while sound plays is in it
-                             (T before the end of the render)
+                             playback reaches T seconds, with the notes still
+                             sounding, so what only shows while sound plays is in
+                             it; the audio holds at T until the editor has drawn
+                             that moment (T before the end of the render)
 
   --help                     this text
 

@@ -7,8 +7,11 @@
 #include "StateFiles.h"
 #include "ToolError.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace zorel_render
 {
@@ -48,6 +51,37 @@ juce::String describeRender (const Options& o, size_t numInstances)
     return "rendered " + juce::String (o.seconds) + " s at " + juce::String (o.sampleRate) + " Hz in " + blocks
          + (numInstances > 1 ? " on " + juce::String ((int) numInstances) + " instances" : juce::String());
 }
+
+// The screenshot moment of a render with the editor open. The audio thread holds
+// there, notes still sounding, until the message thread has let the editor draw
+// a few frames of that moment and taken the picture; so a message thread that
+// falls behind a loaded machine still pictures the moment asked for.
+class ScreenshotMoment
+{
+public:
+    // Audio thread, at the moment: waits for the picture (at most ten seconds).
+    void holdAudio()
+    {
+        reached.store (true);
+        for (int waited = 0; ! taken.load() && waited < 10000; ++waited)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    // Message thread, after each turn of its loop: true once, when the editor
+    // has run a few turns since the audio reached the moment.
+    bool readyToTake()
+    {
+        if (taken.load() || ! reached.load())
+            return false;
+        return ++turnsSinceReached == 5;
+    }
+
+    void releaseAudio() { taken.store (true); }
+
+private:
+    std::atomic<bool> reached { false }, taken { false };
+    int turnsSinceReached = 0;
+};
 
 // One lifetime of the instances; returns how many non-finite samples they rendered.
 juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& schedule, int cycle)
@@ -98,15 +132,21 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
                                  } });
 
         auto settings = renderSettings (o);
+        ScreenshotMoment moment;
         if (takeScreenshot && o.screenshotAtSeconds.has_value())
-            settings.whilePlaying = [&takeScreenshot, at = *o.screenshotAtSeconds, taken = false] (double played) mutable
+        {
+            const auto at = *o.screenshotAtSeconds;
+            changes.push_back ({ (juce::int64) std::llround (at * o.sampleRate), [&moment] { moment.holdAudio(); } });
+            settings.whilePlaying = [&moment, &takeScreenshot, at] (double)
             {
-                if (taken || played < at)
-                    return;
-                taken = true;
-                takeScreenshot();
-                logLine ("screenshot taken at " + juce::String (played, 3) + " s of playback");
+                if (moment.readyToTake())
+                {
+                    takeScreenshot();
+                    moment.releaseAudio();
+                    logLine ("screenshot taken at " + juce::String (at, 3) + " s of playback");
+                }
             };
+        }
 
         stats = render (instances, settings, schedule, sink.has_value() ? &*sink : nullptr, std::move (changes));
 
