@@ -33,7 +33,7 @@ void ControlPanel::forwardSelectionRequest (int layer) const
 void ControlPanel::setSelectionRequestCallback (std::function<void (int)> callback)
 {
     onSelectionRequest = std::move (callback);
-    modEngine.onLayerSelectionRequest = [this] (LayerId layer) { forwardSelectionRequest (static_cast<int> (layer)); };
+    modEngine.onSelectionRequest = [this] (LayerId layer) { forwardSelectionRequest (static_cast<int> (layer)); };
 }
 
 void ControlPanel::resized()

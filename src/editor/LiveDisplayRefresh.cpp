@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "domain/ShapePlaybackPhase.h"
+#include "domain/TargetDescriptors.h"
+
 #include "editor/PluginEditor.h"
 #include "panels/workbench/WaveformGeometry.h"
 #include "processor/PluginProcessor.h"
@@ -57,15 +60,13 @@ void ZorelAudioProcessorEditor::refreshLiveDisplay (double timestampSeconds)
     for (auto& binding : targetBindings)
         applyLiveValues (*binding);
 
-    // The random view draws these records once it exists; until then they are
-    // consumed so the ring never fills with a past no view will show.
-    processor.getEngine().drainModulatorHistory ([] (const auto&) {});
+    refreshModulatorHistory();
 
     if (controlPanel != nullptr)
     {
         refreshSoloedWorkbenchLayer();
-        processor.getEngine().takeModulatorClockDisplay();
         refreshGrainActivity();
+        refreshShapeView();
     }
     if (performancePanel != nullptr)
         refreshLayerLeds (nowMs());
@@ -129,14 +130,75 @@ void ZorelAudioProcessorEditor::applyLiveValues (ModulationTargetBinding& bindin
 void ZorelAudioProcessorEditor::refreshHeldKeys()
 {
     const auto keys = processor.getEngine().readKeyState();
-    auto& shown = controlPanel->modEnginePanel().keyState;
+    auto& strip = controlPanel->modEnginePanel().macroView.midiInputs;
+    auto& shown = strip.keyState;
     // Written as a negated equality so that a NaN velocity counts as a change.
     const bool same = keys.held == shown.held && keys.lastNote == shown.lastNote
                       && keys.lastVelocity == shown.lastVelocity;
     if (same)
         return;
     shown = keys;
-    controlPanel->modEnginePanel().repaint();
+    strip.repaint();
+}
+
+void ZorelAudioProcessorEditor::refreshModulatorHistory()
+{
+    auto& engine = processor.getEngine();
+    // Without a view to draw them, records are still consumed, so the ring never
+    // fills with a past that no view will show.
+    if (controlPanel == nullptr)
+    {
+        engine.drainModulatorHistory ([] (const auto&) {});
+        return;
+    }
+    auto& view = controlPanel->modEnginePanel().randomView;
+    view.advanceTime (engine.getPublishedClockSeconds(), zorelui::environment::nowSeconds());
+    engine.drainModulatorHistory ([&view] (const domain::ModulatorHistoryEntry& entry)
+                                  { view.appendHistory (entry.record, zorelui::environment::nowSeconds()); });
+}
+
+void ZorelAudioProcessorEditor::refreshShapeView()
+{
+    auto& engine = processor.getEngine();
+    auto& model = processor.getModulationModel();
+    auto& view = controlPanel->modEnginePanel().shapeView;
+    const auto& table = controlPanel->grainDisplayTable;
+    engine.takeModulatorClockDisplay();
+
+    std::optional<float> playhead;
+    bool evolutionShown = false;
+    const auto shown = view.shownSource();
+    if (shown.has_value() && model.valid (*shown))
+    {
+        const auto config = model.configuration (shown->id);
+        const auto slot = (size_t) domain::slotIndex (shown->id);
+        if (config.type == domain::ModulatorType::shape && ! config.bypassed && ! config.evolution.enabled)
+        {
+            const auto& clock = engine.getModulatorClockDisplay().slots[slot];
+            if (clock.displayPhase >= 0.0f && clock.rateHz > 0.0 && clock.timeMs > 0.0
+                && clock.generation == config.generation)
+            {
+                // The shape runs on between the engine's publications, for at most a tenth of a second.
+                const auto elapsed = std::clamp ((nowMs() - clock.timeMs) * 0.001, 0.0, 0.1);
+                const auto phase = domain::shapePlaybackPhase (clock.phase + elapsed * clock.rateHz, config.shape);
+                if (phase >= 0.0f && phase <= 1.0f)
+                    playhead = phase;
+            }
+        }
+        else if (config.type == domain::ModulatorType::shape && ! config.bypassed)
+        {
+            int layer = -1;
+            if (const auto focused = modulationSelection.focusedTarget())
+                layer = domain::targetDescriptors[(size_t) targetIndex (*focused)].layer;
+            evolutionShown = std::any_of (table.entries.begin(), table.entries.end(), [&] (const GrainActivityEntry& e)
+            {
+                return e.id != 0 && e.alpha > 0.0f && (layer < 0 || layer > 5 || e.layer == layer)
+                       && (std::uint32_t) e.generation[slot] == config.generation && e.evolution[slot] >= 0.0f;
+            });
+        }
+    }
+    view.setPlayhead (playhead);
+    view.setEvolutionDisplay (&table, evolutionShown);
 }
 
 void ZorelAudioProcessorEditor::refreshSoloedWorkbenchLayer()

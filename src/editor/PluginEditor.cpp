@@ -252,7 +252,7 @@ void ZorelAudioProcessorEditor::connectMacroSelection()
             return;
         modulationSelection.select (*source);
         if (controlPanel != nullptr)
-            controlPanel->modEnginePanel().setAssignmentView (0);
+            controlPanel->modEnginePanel().setAssignmentView (ModEnginePanel::AssignmentView::targets);
     };
 }
 

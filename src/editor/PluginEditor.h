@@ -228,6 +228,8 @@ private:
     void readModulatedValues();
     void applyLiveValues (ModulationTargetBinding& binding);
     void refreshHeldKeys();
+    void refreshModulatorHistory();
+    void refreshShapeView();
     void refreshSoloedWorkbenchLayer();
     void refreshGrainActivity();
     void refreshLayerLeds (double nowMs);

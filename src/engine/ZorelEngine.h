@@ -176,6 +176,8 @@ public:
 
     std::int64_t getSampleClock() const noexcept { return sampleClock; }
     double getClockSeconds() const noexcept { return clockSeconds; }
+    // Any thread: the clock at the end of the last rendered block; it never runs backwards.
+    double getPublishedClockSeconds() const noexcept { return publishedClock.load (std::memory_order_relaxed); }
     double getSampleRate() const noexcept { return sampleRate; }
     int getRenderOffset() const noexcept { return renderOffset; }
     // Seconds until the last sounding grain ends; readable from any thread.
@@ -346,6 +348,7 @@ private:
     std::int64_t sampleClock = 0;
     std::uint64_t grainCounter = 0;
     double clockSeconds = 0.0;
+    std::atomic<double> publishedClock { 0.0 };
     int renderOffset = 0;
     double lastRenderTime = 0.0;
     std::atomic<double> tailSeconds { 0.0 };

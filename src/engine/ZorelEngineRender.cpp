@@ -98,6 +98,7 @@ void ZorelEngine::renderBlock (juce::AudioBuffer<float>& buffer, int start, int 
     }
 
     clockSeconds += count / sampleRate;
+    publishedClock.store (clockSeconds, std::memory_order_relaxed);
     sampleClock += count;
     if (grainEnded)
     {

@@ -56,7 +56,7 @@ TEST_F (ControlPanelTest, ForwardsLayerRequestsOfBothPanelsOnceAHandlerIsSet)
     panel.workbenchPanel().onLayerSelected (1); // no handler yet: dropped
     panel.setSelectionRequestCallback ([&] (int layer) { requests.push_back (layer); });
     panel.workbenchPanel().onLayerSelected (3);
-    panel.modEnginePanel().onLayerSelectionRequest (5);
+    panel.modEnginePanel().onSelectionRequest (5);
     EXPECT_EQ (requests, (std::vector<int> { 3, 5 }));
 }
 } // namespace

@@ -159,10 +159,10 @@ TEST_F (EditorTest, AFrontPlateThatCannotBeUsedFallsBackAndIsForgotten)
         EXPECT_EQ (editor.settings().frontplatePngPath.isEmpty(), c.plate == Plate::builtIn);
 
         const test::PixelProbe picture (test::renderComponent (editor));
-        const auto probe = picture.at (300, 400);
+        const auto probe = picture.at (300, 100);
         if (c.plate == Plate::custom)
         {
-            EXPECT_TRUE (picture.near (300, 400, juce::Colours::red, 8));
+            EXPECT_TRUE (picture.near (300, 100, juce::Colours::red, 8));
         }
         if (c.plate == Plate::builtIn)
         {
@@ -289,7 +289,7 @@ void expectThePlate (ZorelAudioProcessorEditor& editor, const juce::Image& pictu
     ASSERT_TRUE (plate.isValid());
     const auto scale = editor.scaleInForce();
     const test::PixelProbe probe (picture);
-    for (const auto point : { juce::Point<float> (300, 400), juce::Point<float> (750, 600), juce::Point<float> (20, 600) })
+    for (const auto point : { juce::Point<float> (300, 100), juce::Point<float> (750, 600), juce::Point<float> (20, 600) })
     {
         const auto expected = plate.getPixelAt (juce::roundToInt (point.x * (float) plate.getWidth() / 914.0f),
                                                 juce::roundToInt (point.y * (float) plate.getHeight() / 685.0f));

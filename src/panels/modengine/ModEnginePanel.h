@@ -1,34 +1,140 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "engine/ZorelEngineKeyState.h"
 #include "panels/PanelFrame.h"
-#include "processor/modulation/ModulationIds.h"
+#include "panels/modengine/MacroModulationView.h"
+#include "panels/modengine/RandomModulationView.h"
+#include "panels/modengine/ShapeModulationView.h"
+#include "processor/modulation/ModulationModel.h"
+#include "processor/modulation/ModulationSelection.h"
+#include "ui/ZorelScrollBarLookAndFeel.h"
 
 namespace zorel
 {
-class ModulationModel;
-class ModulationSelection;
-
-// The modulation editor: source tabs, assignment rows and the modulator views.
-class ModEnginePanel : public PanelFrame
+// The modulation editor: a tab per source group and module, the left view that
+// fits the selected source's kind (macros and MIDI inputs, the random history or
+// the shape editor) and the assignment list column on the right. It follows the
+// shared selection and the model's notifications; every edit goes through the
+// model as a named undo step. Message thread only.
+class ModEnginePanel : public PanelFrame, private ModulationSelection::Listener
 {
 public:
-    ModEnginePanel (juce::AudioProcessorValueTreeState& parameters, ModulationModel& model, ModulationSelection& selection);
+    enum class AssignmentView
+    {
+        targets = 0, // the selected source's targets
+        sources = 1  // the focused target's sources
+    };
+
+    // Draws the source tabs, the list's two tabs and the panel's other text buttons.
+    class PanelLookAndFeel : public ZorelScrollBarLookAndFeel
+    {
+    public:
+        ~PanelLookAndFeel() override;
+        void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                                   bool highlighted, bool down) override;
+        void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
+    };
+
+    // One source tab: the group of the six fixed sources (id 0) or one module.
+    // Shift toggles bypass, a popup press asks for the module menu, a plain
+    // click selects.
+    class ModuleTab : public juce::TextButton
+    {
+    public:
+        explicit ModuleTab (ModulatorHandle h) : handle (h) {}
+        ~ModuleTab() override;
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
+        ModulatorHandle handle; // as it was when the tab was made
+        std::function<void()> onContextMenu;
+        std::function<void()> onBypassToggle;
+        ModulationNotifications::Subscription subscription;
+
+    private:
+        bool pressTaken = false;
+    };
+
+    ModEnginePanel (juce::AudioProcessorValueTreeState& parameters, ModulationModel& model,
+                    ModulationSelection& selection);
     ~ModEnginePanel() override;
 
-    // 0: the selected source's targets; 1: the focused target's sources.
-    void setAssignmentView (int view);
-    int assignmentView() const noexcept { return shownView; }
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
 
-    std::function<void (LayerId)> onLayerSelectionRequest;
-    // The held keys as the key and velocity view draws them.
-    engine::keyStateRecord keyState {};
+    void setAssignmentView (AssignmentView view);
+    AssignmentView shownAssignmentView() const noexcept { return assignmentView; }
+
+    // Brings the tabs in line with the model's active sources, then refreshes
+    // the settings, the list, the layout and the captions.
+    void reconcileTabs();
+    void refreshTabLabels();
+    // Shows the left view and the tab states that fit the selected source.
+    void updateSourceSettings();
+    // The menu of one source: bypass, and for modules rename, automatic name, remove.
+    void moduleMenu (ModulatorHandle handle);
+    // The "+" menu: six kinds of module, each added to the first free module slot and selected.
+    void showAddModuleMenu();
+
+    const std::vector<std::unique_ptr<ModuleTab>>& sourceTabs() const noexcept { return tabs; }
+    domain::ModulatorId shownMacroSource() const noexcept { return lastMacroSource; }
+    juce::Rectangle<int> listBounds() const noexcept { return listArea; }
+    juce::Rectangle<int> settingsBounds() const noexcept { return settingsArea; }
+
+    std::function<void (LayerId)> onSelectionRequest;
 
 private:
-    int shownView = 0;
+    void selectedSourceChanged() override;
+    void focusedTargetChanged() override;
+    void focusedAssignmentRequested() override;
+    void subscribeSource();
+    void subscribeTarget();
+    void reconcileRows();
+    void renameModule (ModulatorHandle handle);
+    // The id a tab acts on: its own, or for the fixed-source tab the fixed source shown last.
+    domain::ModulatorId actingId (const ModuleTab& tab) const noexcept;
+    bool isCurrent (ModulatorHandle handle) const { return model.handle (handle.id) == handle; }
+
+    PanelLookAndFeel panelLookAndFeel;
+    ModulationNotifications::Subscription sourceSubscription;
+    ModulationNotifications::Subscription targetSubscription;
+    ModulationNotifications::Subscription globalSubscription;
+    ModulationModel& model;
+    juce::AudioProcessorValueTreeState& parameters;
+    ModulationSelection& selection;
+    std::vector<std::unique_ptr<ModuleTab>> tabs;
+
+public:
+    juce::TextButton addModuleButton { "+" };
+    juce::TextButton targetsTab { "TARGETS" };
+    juce::TextButton sourcesTab { "SOURCES" };
+
+private:
+    AssignmentView assignmentView = AssignmentView::targets;
+    bool keepAssignmentView = false;
+
+public:
+    MacroModulationView macroView;
+
+private:
+    domain::ModulatorId lastMacroSource = domain::ModulatorId::macroX;
+
+public:
+    RandomModulationView randomView;
+    ShapeModulationView shapeView;
+
+private:
+    juce::Viewport rowsViewport;
+    juce::Component rowsContainer;
+    juce::Rectangle<int> viewArea, listArea, settingsArea, bodyArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModEnginePanel)
 };
 } // namespace zorel

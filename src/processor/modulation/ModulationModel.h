@@ -159,6 +159,8 @@ public:
     // Each with an undo step of its own.
     void setSourceName (domain::ModulatorId slot, const juce::String& name);
     void setSourceBypassed (domain::ModulatorId slot, bool bypassed);
+    // A module goes with its routes, as one step; fixed and empty slots are refused.
+    void removeSource (domain::ModulatorId slot);
     // Only for an active random source whose flag differs: no step that changes nothing.
     void setRandomLinked (domain::ModulatorId slot, bool linked);
 

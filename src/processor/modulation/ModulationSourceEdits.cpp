@@ -159,6 +159,19 @@ void ModulationModel::setSourceBypassed (ModulatorId slot, bool shouldBypass)
     flushParameters();
 }
 
+void ModulationModel::removeSource (ModulatorId slot)
+{
+    const Lock lock (mutex);
+    const Mutation mutation (*this);
+    auto node = source (slot).node;
+    if (! domain::isModuleSlot (slot) || ! node.isValid())
+        return;
+
+    openStep ("Remove Modulator");
+    state.removeChild (node, undoManager);
+    flushParameters();
+}
+
 void ModulationModel::setRandomLinked (ModulatorId slot, bool linked)
 {
     const Lock lock (mutex);
