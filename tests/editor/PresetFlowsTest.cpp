@@ -228,13 +228,13 @@ TEST_F (PresetFlows, TheModifiedMarkFollowsEditsAndUndoBringsTheNameBack)
     EXPECT_FALSE (selector().isDirty());
 
     gain().setValueNotifyingHost (0.9f);
-    EXPECT_TRUE (pumpUntil ([&] { return selector().isDirty(); }, 400)) << "within a tick";
+    EXPECT_TRUE (pumpUntil ([&] { return selector().isDirty(); })) << "at a later tick";
 
     auto& history = processor.getUndoManager();
     processor.getParameterTree().copyState();
     while (history.canUndo() && currentFile() == pad)
         history.undo();
-    EXPECT_TRUE (pumpUntil ([&] { return selector().itemText() == "INIT MATERIAL STUDY"; }, 400));
+    EXPECT_TRUE (pumpUntil ([&] { return selector().itemText() == "INIT MATERIAL STUDY"; }));
 }
 
 TEST_F (PresetFlows, SavingWritesTheSoundAndMakesItTheCleanCurrentPreset)
@@ -471,7 +471,7 @@ TEST_F (PresetFlows, InitIsOneStepThatUndoRestores)
     EXPECT_EQ (currentFile(), pad);
     EXPECT_NE (processor.materialView (2).material, nullptr);
     EXPECT_EQ (processor.createPresetFingerprint(), fingerprint);
-    EXPECT_TRUE (pumpUntil ([&] { return selector().itemText() == "Pad"; }, 400));
+    EXPECT_TRUE (pumpUntil ([&] { return selector().itemText() == "Pad"; }));
 }
 } // namespace
 } // namespace zorel

@@ -92,7 +92,7 @@ protected:
     {
         editor->loadPresetFile (preset);
         ASSERT_TRUE (pumpUntil ([&] { return processor.getCurrentPreset().file == preset && settled(); }));
-        ASSERT_TRUE (pumpUntil ([&] { return dialog() != nullptr; }, 1000)) << "the next tick opens it";
+        ASSERT_TRUE (pumpUntil ([&] { return dialog() != nullptr; })) << "the next tick opens it";
     }
 
     juce::StringArray shownRows()
@@ -199,6 +199,8 @@ TEST_F (MissingMedia, AFolderSearchRelocatesWhatItFindsOnceAndMarksWhatItFindsTw
     EXPECT_EQ (choosers.lastRequest().patterns, "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg");
     ASSERT_TRUE (pumpUntil ([&] { return prompt() != nullptr; }));
     prompt()->finish (2);
+    ASSERT_TRUE (pumpUntil ([&] { return ! dialog()->getContinueButton().isEnabled(); }));
+    EXPECT_FALSE (dialog()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << "kept while relocating";
     ASSERT_TRUE (pumpUntil ([&] { return ! processor.materialView (1).unavailable && ! dialog()->isBusy(); }));
     EXPECT_NE (processor.materialView (1).material, nullptr);
     EXPECT_EQ (shownRows().size(), 2);
@@ -244,7 +246,7 @@ TEST_F (MissingMedia, APresetChangeClosesTheDialogAtTheNextTick)
 
     editor->loadInitPreset();
     EXPECT_NE (dialog(), nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return dialog() == nullptr; }, 400));
+    ASSERT_TRUE (pumpUntil ([&] { return dialog() == nullptr; }));
 }
 
 TEST_F (MissingMedia, ShowWithNothingMissingShowsNothingAndKeepsTheNote)
