@@ -12,7 +12,7 @@ ControlPanel::ControlPanel (juce::AudioProcessorValueTreeState& parameters, Zore
       workbench (parameters, owner, owner.getModulationModel(), selection, std::move (callbacks)),
       modEngine (parameters, owner.getModulationModel(), selection)
 {
-    workbench.onLayerSelectionRequest = [this] (int layer) { forwardSelectionRequest (layer); };
+    workbench.onLayerSelected = [this] (int layer) { forwardSelectionRequest (layer); };
     addAndMakeVisible (workbench);
     addAndMakeVisible (modEngine);
     addAndMakeVisible (fx);

@@ -9,6 +9,7 @@
 #include "domain/TargetDescriptors.h"
 
 #include "editor/PluginEditor.h"
+#include "panels/workbench/WaveformGeometry.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ModulationTargetBinding.h"
 #include "ui/UiEnvironment.h"
@@ -52,6 +53,8 @@ void ZorelAudioProcessorEditor::refreshLiveDisplay (double timestampSeconds)
     {
         refreshHeldKeys();
         controlPanel->fxPanel().forEachBinding ([this] (ModulationTargetBinding& binding) { applyLiveValues (binding); });
+        for (auto& binding : controlPanel->workbenchPanel().bindings.modulationBindings)
+            applyLiveValues (*binding);
         refreshCompressorMeter();
     }
     for (auto& binding : targetBindings)
@@ -211,6 +214,25 @@ void ZorelAudioProcessorEditor::refreshGrainActivity()
     engine.takeGrainDisplay();
     livedisplay::updateGrainTable (controlPanel->grainDisplayTable, engine.getGrainDisplay(),
                                    zorelui::environment::nowSeconds());
+
+    // The workbench's window draws the grains and the live probe of the layer it shows.
+    auto& window = controlPanel->workbenchPanel().waveform;
+    const auto& table = controlPanel->grainDisplayTable;
+    const int layer = controlPanel->workbenchLayer;
+    window.setGrainFlashes (&table, layer);
+    MaterialWaveformWindow::LiveProbe live;
+    if (layer >= 0 && layer < domain::numLayers)
+    {
+        const auto& record = table.layerDisplayRecords[static_cast<size_t> (layer)];
+        live = { record.probe, record.hasMaterial, record.layerProbeContributions, record.zoruveziProbeContributions };
+    }
+    window.setLiveProbe (live);
+    const bool lit = std::any_of (table.entries.begin(), table.entries.end(), [layer] (const GrainActivityEntry& e)
+                                  { return e.id != 0 && e.layer == layer && e.alpha > 0.0f; });
+    // Once more after the last flash ended, so it disappears.
+    if (lit || window.flashesShown)
+        window.repaint (WaveformGeometry::of (window.getWidth(), window.getHeight()).waveArea());
+    window.flashesShown = lit;
 }
 
 void ZorelAudioProcessorEditor::refreshLayerLeds (double now)

@@ -45,7 +45,7 @@ void ZorelAudioProcessorEditor::connectLayerRequests()
     controlPanel->setSelectionRequestCallback ([this] (int layer) { layerController.selectLayer (layer); });
     selector.onLayerAction = [this] (int layer, LayerAction action) { handleLayerActionRequest (layer, action); };
     selector.onLayerMenu = [this] (int layer, juce::Component& anchor) { showMaterialContextMenu (layer, anchor); };
-    workbench.onModifierClick = [this] (int layer, juce::ModifierKeys mods) { dispatchOrnamentClick (layer, mods); };
+    workbench.ornament.onModifierClick = [this] (int layer, juce::ModifierKeys mods) { dispatchOrnamentClick (layer, mods); };
 }
 
 void ZorelAudioProcessorEditor::bindWorkbenchLayer (int layer)
@@ -228,9 +228,9 @@ void ZorelAudioProcessorEditor::updateDropPreview (juce::Point<int> position, in
     const auto shown = controlPanel->workbenchLayer;
     const bool lit = validLayer (shown) && marks[static_cast<size_t> (shown)];
     auto& ornament = controlPanel->workbenchPanel().ornament;
-    if (ornament.dropPreviewActive != lit)
+    if (ornament.dropTarget != lit)
     {
-        ornament.dropPreviewActive = lit;
+        ornament.dropTarget = lit;
         ornament.repaint();
     }
 }

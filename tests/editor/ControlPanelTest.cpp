@@ -53,9 +53,9 @@ TEST_F (ControlPanelTest, LaysOutThreePanelsAndNeverNegativeSizes)
 TEST_F (ControlPanelTest, ForwardsLayerRequestsOfBothPanelsOnceAHandlerIsSet)
 {
     std::vector<int> requests;
-    panel.workbenchPanel().onLayerSelectionRequest (1); // no handler yet: dropped
+    panel.workbenchPanel().onLayerSelected (1); // no handler yet: dropped
     panel.setSelectionRequestCallback ([&] (int layer) { requests.push_back (layer); });
-    panel.workbenchPanel().onLayerSelectionRequest (3);
+    panel.workbenchPanel().onLayerSelected (3);
     panel.modEnginePanel().onSelectionRequest (5);
     EXPECT_EQ (requests, (std::vector<int> { 3, 5 }));
 }

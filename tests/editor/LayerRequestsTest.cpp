@@ -118,7 +118,7 @@ TEST_F (LayerRequests, ADragIsFilteredLoggedAndMarksTheLayersItWouldFill)
     control().setVisible (false);
     editor->fileDragEnter (two, overGlyph (5).x, overGlyph (5).y);
     EXPECT_EQ (selector().dropTargets, (Marks { true, false, false, false, false, true }));
-    EXPECT_TRUE (control().workbenchPanel().ornament.dropPreviewActive) << "the workbench shows layer 1";
+    EXPECT_TRUE (control().workbenchPanel().ornament.dropTarget) << "the workbench shows layer 1";
 
     editor->fileDragMove (two, overWorkbench().x, overWorkbench().y);
     EXPECT_EQ (selector().dropTargets, Marks {}) << "a hidden workbench is no target";
@@ -137,7 +137,7 @@ TEST_F (LayerRequests, ADragIsFilteredLoggedAndMarksTheLayersItWouldFill)
     editor->fileDragMove (two, overGlyph (2).x, overGlyph (2).y);
     editor->fileDragExit (two);
     EXPECT_EQ (selector().dropTargets, Marks {});
-    EXPECT_FALSE (control().workbenchPanel().ornament.dropPreviewActive);
+    EXPECT_FALSE (control().workbenchPanel().ornament.dropTarget);
 }
 
 TEST_F (LayerRequests, SevenFilesDroppedOnLayerFiveFillSixLayersAsOneStep)
@@ -288,10 +288,10 @@ TEST_F (LayerRequests, ActionsReportTheirFailuresAndKeepTheSelectionInStep)
 
     // The workbench's ornament: Shift bypasses, the right button opens the menu.
     test::MenuRecorder menus;
-    control().workbenchPanel().onModifierClick (0, juce::ModifierKeys (juce::ModifierKeys::shiftModifier
+    control().workbenchPanel().ornament.onModifierClick (0, juce::ModifierKeys (juce::ModifierKeys::shiftModifier
                                                                        | juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ (processor.materialView (0).playbackState, playback::bypassed);
-    control().workbenchPanel().onModifierClick (0, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    control().workbenchPanel().ornament.onModifierClick (0, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (menus.count(), 1);
     menus.answer (7); // Clear
     EXPECT_EQ (processor.materialView (0).material, nullptr);

@@ -60,6 +60,7 @@ void MaterialWaveformWindow::mouseDown (const juce::MouseEvent& e)
 {
     const auto geometry = WaveformGeometry::of (getWidth(), getHeight());
     const int x = e.x, y = e.y;
+    endAdjust();
     const bool inLaneColumns = x >= WaveformGeometry::plotX && x < WaveformGeometry::plotX + geometry.waveW;
     const bool inLane = inLaneColumns && y >= WaveformGeometry::plotY && y < geometry.waveTop();
 
@@ -95,8 +96,8 @@ void MaterialWaveformWindow::mouseDown (const juce::MouseEvent& e)
     {
         draggedMarker = markerHit (x);
         dragMode = draggedMarker >= 0 ? DragMode::marker : DragMode::none;
-        if (draggedMarker >= 0 && onAdjustBegin)
-            onAdjustBegin();
+        if (draggedMarker >= 0)
+            beginAdjust();
         return;
     }
     if (y >= geometry.stripTop && y < geometry.stripBottom)
@@ -106,8 +107,7 @@ void MaterialWaveformWindow::mouseDown (const juce::MouseEvent& e)
         if (grabs (startX) || grabs (endX))
         {
             dragMode = grabs (startX) ? DragMode::trimStart : DragMode::trimEnd;
-            if (onAdjustBegin)
-                onAdjustBegin();
+            beginAdjust();
             updateTrimFromMouse (x);
             return;
         }
@@ -124,8 +124,7 @@ void MaterialWaveformWindow::mouseDown (const juce::MouseEvent& e)
         dragStartProbe = overlay.probe;
         dragStartValue = onBase ? overlay.probe : displayedProbeControl();
         dragMode = DragMode::probe;
-        if (onAdjustBegin)
-            onAdjustBegin();
+        beginAdjust();
         return;
     }
     dragMode = DragMode::none;
@@ -148,7 +147,23 @@ void MaterialWaveformWindow::mouseDrag (const juce::MouseEvent& e)
 void MaterialWaveformWindow::mouseUp (const juce::MouseEvent&)
 {
     dragMode = DragMode::none;
+    endAdjust();
     repaint();
+}
+
+void MaterialWaveformWindow::beginAdjust()
+{
+    adjustOpen = true;
+    if (onAdjustBegin)
+        onAdjustBegin();
+}
+
+void MaterialWaveformWindow::endAdjust()
+{
+    if (! std::exchange (adjustOpen, false))
+        return;
+    if (onAdjustEnd)
+        onAdjustEnd();
 }
 
 void MaterialWaveformWindow::mouseDoubleClick (const juce::MouseEvent& e)

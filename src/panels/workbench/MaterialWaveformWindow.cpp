@@ -31,10 +31,7 @@ void MaterialWaveformWindow::setMarkerState (const domain::MaterialMarkerState& 
 {
     const bool sameMaterial = prepared == material;
     if (! sameMaterial)
-    {
-        dragMode = DragMode::none;
-        ++menuGeneration;
-    }
+        cancelDrag();
     if (sameMaterial && state == markerState)
         return;
 
@@ -95,6 +92,13 @@ void MaterialWaveformWindow::setLiveProbe (LiveProbe probe)
         return;
     liveProbe = probe;
     repaint();
+}
+
+void MaterialWaveformWindow::cancelDrag()
+{
+    dragMode = DragMode::none;
+    ++menuGeneration;
+    endAdjust();
 }
 
 void MaterialWaveformWindow::setGrainFlashes (const GrainDisplayTable* table, int layer)

@@ -69,6 +69,9 @@ public:
     std::function<void (float)> onProbeChanged;
     std::function<void()> onEmptyClicked;
     std::function<void()> onAdjustBegin;
+    // Closes what onAdjustBegin opened: at the release, or when the drag is
+    // abandoned (a new press, another material, cancelDrag).
+    std::function<void()> onAdjustEnd;
 
     // Whether the editor drew flashes of this layer in its previous frame; the
     // editor's own bookkeeping.
@@ -83,6 +86,8 @@ public:
     void setOverlay (float newTrimStart, float newTrimEnd, WaveformOverlay newOverlay);
     void setLiveProbe (LiveProbe probe);
     void setGrainFlashes (const GrainDisplayTable* table, int layer);
+    // Drops any drag in progress and outdates the marker menu still open.
+    void cancelDrag();
 
     juce::String getTooltip() override;
 
@@ -119,6 +124,10 @@ public:
     float getTrimEnd() const noexcept { return trimEnd; }
     std::uint64_t getMenuGeneration() const noexcept { return menuGeneration; }
     float getOverviewPeak() const noexcept { return overviewPeak; }
+    bool showsMaterial() const noexcept { return hasMaterial; }
+    bool showsMediaMissing() const noexcept { return mediaMissing; }
+    bool showsBypassed() const noexcept { return bypassed; }
+    int getMaterialLength() const noexcept { return materialLength; }
     // The cached outline points, built on demand for the current size.
     const juce::Path& upperOutlinePath();
 
@@ -156,6 +165,8 @@ private:
     void showMarkerMenu();
     void reportMarkerEdit (bool startsEdit);
     void reportGestureEdit();
+    void beginAdjust();
+    void endAdjust();
 
     bool hasMaterial = false;
     bool mediaMissing = false;
@@ -180,6 +191,7 @@ private:
     std::uint64_t menuGeneration = 0;
     int draggedMarker = -1;
     bool startsNewEdit = true;
+    bool adjustOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MaterialWaveformWindow)
 };

@@ -2,39 +2,33 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "domain/MaterialMarkerState.h"
+#include "editor/LibraryItemSelector.h"
 #include "panels/PanelFrame.h"
+#include "panels/workbench/MaterialLayerOrnament.h"
+#include "panels/workbench/MaterialLockButton.h"
+#include "panels/workbench/MaterialWaveformWindow.h"
+#include "panels/workbench/MaterialWorkbenchBindings.h"
 #include "processor/material/LayerEditingController.h"
 #include "processor/modulation/ModulationIds.h"
+#include "ui/ZorelModulationKnob.h"
+#include "ui/ZorelSettingField.h"
 
 namespace zorel
 {
 class ZorelAudioProcessor;
 class ModulationModel;
 class ModulationSelection;
-class LibraryItemSelector;
 class PreparedMaterial;
 
-// The workbench's layer glyph: a press with a modifier or the right button asks
-// the owner for the layer's menu or action; a drag in progress marks it as a target.
-class MaterialLayerOrnament : public juce::Component
-{
-public:
-    MaterialLayerOrnament() : juce::Component ("layerOrnament") {}
-
-    void mouseDown (const juce::MouseEvent& e) override;
-
-    std::function<void (int layer, juce::ModifierKeys mods)> onModifierClick;
-    bool dropPreviewActive = false;
-    int layer = 0;
-};
-
-// The material workbench of one layer at a time. Everything it does to the
-// material goes back to the editor through its callbacks.
+// The material workbench: the editing desk of one layer at a time, with its
+// waveform and marker editor, the Probe and Mag knobs, two lock buttons, the
+// library selector and a strip of setting fields. Parameters change only through
+// the bindings' attachments; material, marker, library and layer edits go back to
+// the editor through the callbacks. Message thread only.
 class MaterialWorkbenchPanel : public PanelFrame
 {
 public:
@@ -54,21 +48,88 @@ public:
                             ModulationModel& model, ModulationSelection& selection, Callbacks callbacks);
     ~MaterialWorkbenchPanel() override;
 
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // Shows another layer: everything of the previous layer is unbound first.
     void bindLayer (LayerId layer);
+    // Re-reads the layer's slot and material view into every dependent child.
     void refreshLabel();
+    // The window's trim and overlay from the hidden sliders and the model.
+    void pushOverlayToWaveform();
 
-    LayerId boundLayer() const noexcept { return layer; }
+    LayerId boundLayer() const noexcept { return currentLayer; }
     const Callbacks& callbacks() const noexcept { return workbenchCallbacks; }
+    const juce::Rectangle<int>& settingsStripBounds() const noexcept { return settingsStrip; }
 
-    std::function<void (int)> onLayerSelectionRequest;
-    std::function<void (int layer, juce::ModifierKeys mods)> onModifierClick;
+    // The text a field shows for a value, and the fragment field's typed-text
+    // reading; the fragment forms depend on the Fragment Length Lock.
+    static juce::String rootText (double value);
+    static juce::String pitchText (double value);
+    static juce::String fadeText (double value);
+    static juce::String fragmentText (double value, bool percent);
+    static double fragmentFromText (const juce::String& text, bool percent);
+
+    static constexpr double fragmentCentreMs = 158.11387634277344;
+
+    std::function<void (int)> onLayerSelected;
 
     MaterialLayerOrnament ornament;
 
 private:
+    const ZorelAudioProcessor& processor;
+    LayerId currentLayer = 0;
+
+public:
+    MaterialWaveformWindow waveform;
+    ZorelModulationKnob probeKnob { "Probe", ZorelModulationKnob::ValueMode::Linear };
+    ZorelModulationKnob magnifyKnob { "Mag", ZorelModulationKnob::ValueMode::Linear };
+    MaterialLockButton probeMarkerLock { "Probe Marker Lock" };
+    MaterialLockButton fragmentLengthLock { "Fragment Length Lock" };
+    LibraryItemSelector librarySelector { "Material selector" };
+    ZorelSettingValue gainField { "Gain" };
+    ZorelSettingValue rootField { "Root" };
+    ZorelSettingAction loopAction { "Loop" };
+    ZorelSettingValue fragmentField { "Fragment" };
+    ZorelSettingValue pitchField { "Pitch" };
+    ZorelSettingShape shapeField { "Shape" };
+    ZorelSettingValue fadeInField { "Fade In" };
+    ZorelSettingValue fadeOutField { "Fade Out" };
+    ZorelSettingValue panField { "Pan" };
+    ZorelSettingValue directionField { "Direction" };
+    ZorelSettingAction clearAction { "Clear" };
+
+private:
+    juce::Rectangle<int> settingsStrip;
+
+public:
+    // Hidden carriers of the layer's trim and play style.
+    juce::Slider rangeStartSlider, rangeEndSlider;
+    juce::ComboBox playStyleBox;
+    MaterialWorkbenchBindings bindings;
+
+private:
+    LayerId layerForCallbacks() const noexcept { return currentLayer >= 0 && currentLayer <= 5 ? currentLayer : 0; }
+    MaterialWorkbenchBindings::Controls controls();
+    void installValueTexts();
+    int markersInsideTrim (const domain::MaterialMarkerState& markers) const;
+    void applyMarkerLock (int count, bool hasMaterial, bool pending, bool enabled);
+    void commitLock (bool fragmentLock);
+    void showLoopMenu();
+    void showActionMenu (ZorelSettingAction& action, std::function<void()> request);
+
+    // A window drag of the trim or the probe is one host gesture: the slider it
+    // moves holds its drag notification from the first change to the window's end.
+    void holdDragOn (juce::Slider& slider);
+    void releaseHeldDrag();
+
+    bool refreshing = false;
+    bool fragmentShowsPercent = false;
+    std::shared_ptr<const PreparedMaterial> material;
+    int overviewRevision = 0;
     Callbacks workbenchCallbacks;
-    LayerId layer = 0;
+    std::unique_ptr<juce::Slider::ScopedDragNotification> heldDrag;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MaterialWorkbenchPanel)
 };
 } // namespace zorel

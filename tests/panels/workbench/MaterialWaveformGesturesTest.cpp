@@ -354,5 +354,58 @@ TEST_F (WaveformWindowTest, MarkerMenuConfirmsOrClearsAndIgnoresStaleResults)
     EXPECT_EQ (window.getMarkerState(), derivedMarkers());
     EXPECT_TRUE (log.empty());
 }
+// Every drag that began an adjustment ends it exactly once: at the release, or
+// when the drag is given up (a new press, another material, cancelDrag). Drags
+// that began none (threshold, empty presses) end none.
+TEST_F (WaveformWindowTest, EveryBegunAdjustmentEndsOnce)
+{
+    int ends = 0;
+    window.onAdjustEnd = [&ends] { ++ends; };
+    const Overlay probeAtZero { 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f };
+    const juce::Point<float> trimStart { 107.0f, 130.0f };
+
+    struct Row
+    {
+        const char* name;
+        std::function<void (HeadlessMouse&)> gesture;
+        int ends;
+    };
+    const Row rows[] = {
+        { "released trim drag", [&] (HeadlessMouse& m) { m.drag (trimStart, trimStart + juce::Point<float> (30.0f, 0.0f)); }, 1 },
+        { "released probe drag", [] (HeadlessMouse& m) { m.drag ({ 5.0f, 120.0f }, { 60.0f, 120.0f }); }, 1 },
+        { "threshold drag", [] (HeadlessMouse& m) { m.drag ({ 409.0f, 40.0f }, { 409.0f, 30.0f }); }, 0 },
+        { "cancelled mid-drag",
+          [&] (HeadlessMouse& m) {
+              m.press (trimStart);
+              m.dragTo (trimStart + juce::Point<float> (20.0f, 0.0f));
+              window.cancelDrag();
+              EXPECT_EQ (window.getDragMode(), MaterialWaveformWindow::DragMode::none);
+              m.dragTo (trimStart + juce::Point<float> (40.0f, 0.0f));
+              m.release();
+          },
+          1 },
+        { "another material mid-drag",
+          [&] (HeadlessMouse& m) {
+              m.press (trimStart);
+              window.setMarkerState ({}, nullptr);
+              m.release();
+          },
+          1 },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.name);
+        load ({}, 0.25f, 0.9f, probeAtZero);
+        ends = 0;
+        HeadlessMouse mouse (window);
+        mouse.advance (1000);
+        r.gesture (mouse);
+        EXPECT_EQ (ends, r.ends);
+    }
+    const auto generation = window.getMenuGeneration();
+    window.cancelDrag();
+    EXPECT_EQ (window.getMenuGeneration(), generation + 1);
+}
+
 } // namespace
 } // namespace zorel::test
