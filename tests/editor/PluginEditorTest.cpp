@@ -159,10 +159,10 @@ TEST_F (EditorTest, AFrontPlateThatCannotBeUsedFallsBackAndIsForgotten)
         EXPECT_EQ (editor.settings().frontplatePngPath.isEmpty(), c.plate == Plate::builtIn);
 
         const test::PixelProbe picture (test::renderComponent (editor));
-        const auto probe = picture.at (300, 100);
+        const auto probe = picture.at (20, 600);
         if (c.plate == Plate::custom)
         {
-            EXPECT_TRUE (picture.near (300, 100, juce::Colours::red, 8));
+            EXPECT_TRUE (picture.near (20, 600, juce::Colours::red, 8));
         }
         if (c.plate == Plate::builtIn)
         {
