@@ -134,17 +134,7 @@ void ZorelAudioProcessorEditor::stepLibraryMaterial (LayerId layer, int delta)
 {
     if (! validLayer (layer))
         return;
-    const auto& items = materialLibrary.items;
-    const int n = (int) items.size();
-    if (n == 0)
-        return;
-
-    const auto current = processor.getMaterialLibraryFile (layer).getFullPathName();
-    const auto found = std::find_if (items.begin(), items.end(), [&] (const LibraryItem& item)
-                                     { return item.file.getFullPathName().equalsIgnoreCase (current); });
-    const int next = found != items.end() ? ((int) std::distance (items.begin(), found) + delta % n + n) % n
-                                          : (delta > 0 ? 0 : n - 1);
-    const auto file = items[(size_t) next].file;
+    const auto file = materialLibrary.stepFrom (processor.getMaterialLibraryFile (layer), delta);
     if (file.existsAsFile())
         loadFilesStartingAtMaterial ({ file }, layer);
 }

@@ -77,17 +77,7 @@ void ZorelAudioProcessorEditor::showPresetState()
 
 void ZorelAudioProcessorEditor::stepPreset (int delta)
 {
-    const auto& items = presetLibrary.items;
-    const int n = (int) items.size();
-    if (n == 0)
-        return;
-
-    const auto current = currentPresetFile.getFullPathName();
-    const auto found = std::find_if (items.begin(), items.end(), [&] (const LibraryItem& item)
-                                     { return item.file.getFullPathName().equalsIgnoreCase (current); });
-    const int next = found != items.end() ? ((int) std::distance (items.begin(), found) + delta % n + n) % n
-                                          : (delta > 0 ? 0 : n - 1);
-    const auto file = items[(size_t) next].file;
+    const auto file = presetLibrary.stepFrom (currentPresetFile, delta);
     if (file.existsAsFile())
         loadPresetFile (file);
 }

@@ -304,4 +304,16 @@ juce::File ContentLibrary::storeMaterial (const juce::File& source, juce::String
                                          + source.getFileExtension());
     }
 }
+juce::File ContentLibrary::stepFrom (const juce::File& current, int delta) const
+{
+    const int n = (int) items.size();
+    if (n == 0)
+        return {};
+    const auto path = current.getFullPathName();
+    const auto found = std::find_if (items.begin(), items.end(), [&] (const LibraryItem& item)
+                                     { return item.file.getFullPathName().equalsIgnoreCase (path); });
+    const int next = found != items.end() ? ((int) std::distance (items.begin(), found) + delta % n + n) % n
+                                          : (delta > 0 ? 0 : n - 1);
+    return items[(size_t) next].file;
+}
 } // namespace zorel

@@ -41,6 +41,12 @@ public:
     // folder + "/" + file name.
     void refresh (LibraryContent kind);
 
+    // The item delta places from current in the list as last refreshed,
+    // wrapping; from a file the list does not hold, the first item for a step
+    // forward and the last for a step back. Paths match whatever their case.
+    // None for an empty list.
+    juce::File stepFrom (const juce::File& current, int delta) const;
+
     // ZOREL_LIBRARY_ROOT when set and not empty, else "VST3 Presets/Zorel" in the
     // user's documents folder.
     static juce::File defaultRoot();
