@@ -9,8 +9,8 @@
 
 namespace zorel::test
 {
-// The frequency of the strongest component of channel 0 in a Hann-windowed
-// stretch of 2^order samples from `start`; a bin is rate / 2^order wide.
+// Coarse pitch check: the loudest FFT bin of channel 0 over 2^order samples
+// from `start`, so the answer is only as fine as rate / 2^order.
 inline double dominantFrequency (const juce::AudioBuffer<float>& b, int start, double rate, int order = 14)
 {
     const int size = 1 << order;
@@ -26,9 +26,8 @@ inline double dominantFrequency (const juce::AudioBuffer<float>& b, int start, d
     return peak * rate / size;
 }
 
-// The strongest frequency between lowHz and highHz in one channel, placed
-// between bins: zero-padding eight times over and a parabola through the log
-// magnitudes find a steady tone to within a fraction of a cent.
+// Fine pitch check for tests that hold a tone to a few cents: the padded FFT
+// and the interpolated peak land well inside one bin.
 inline double finePeakFrequency (const juce::AudioBuffer<float>& b, int channel, int start, int count, double rate,
                                  double lowHz = 20.0, double highHz = 20000.0)
 {
@@ -56,7 +55,7 @@ inline double finePeakFrequency (const juce::AudioBuffer<float>& b, int channel,
     return (peak + offset) * rate / size;
 }
 
-// How far `hz` lies from `reference`, in cents (a hundredth of a semitone).
+// Pitch error in cents, the unit the tuning tests state their limits in.
 inline double centsBetween (double hz, double reference)
 {
     return 1200.0 * std::log2 (hz / reference);
