@@ -9,6 +9,7 @@
 #include "domain/TargetDescriptors.h"
 
 #include "editor/PluginEditor.h"
+#include "panels/modengine/AssignmentRow.h"
 #include "panels/workbench/WaveformGeometry.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ModulationTargetBinding.h"
@@ -55,6 +56,7 @@ void ZorelAudioProcessorEditor::refreshLiveDisplay (double timestampSeconds)
         controlPanel->fxPanel().forEachBinding ([this] (ModulationTargetBinding& binding) { applyLiveValues (binding); });
         for (auto& binding : controlPanel->workbenchPanel().bindings.modulationBindings)
             applyLiveValues (*binding);
+        refreshAssignmentRows();
         refreshCompressorMeter();
     }
     for (auto& binding : targetBindings)
@@ -125,6 +127,13 @@ void ZorelAudioProcessorEditor::applyLiveValues (ModulationTargetBinding& bindin
         binding.lastValue = frameValues[target];
     // A frame without a fresh value shows the last good one again.
     binding.applyLiveValue (binding.lastValue);
+}
+
+// Only the rows the list shows get the frame's value; the others wait until scrolled to.
+void ZorelAudioProcessorEditor::refreshAssignmentRows()
+{
+    for (auto* row : controlPanel->modEnginePanel().visibleAssignmentRows())
+        row->applyLiveValue (frameValues[(size_t) targetIndex (row->assignment().target)]);
 }
 
 void ZorelAudioProcessorEditor::refreshHeldKeys()

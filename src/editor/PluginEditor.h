@@ -227,6 +227,7 @@ private:
     void refreshCompressorMeter();
     void readModulatedValues();
     void applyLiveValues (ModulationTargetBinding& binding);
+    void refreshAssignmentRows();
     void refreshHeldKeys();
     void refreshModulatorHistory();
     void refreshShapeView();

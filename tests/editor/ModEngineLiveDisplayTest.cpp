@@ -1,13 +1,17 @@
 // The Mod Engine panel fed by the editor's display frames while the audio
 // thread plays: a cyclic random source's draws reach the random view through
-// the engine's history ring, and the held keys reach the key strip.
+// the engine's history ring, the held keys reach the key strip, and the source's
+// share of each target's live value moves the dot of its assignment row.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
+#include "domain/TargetDescriptors.h"
 #include "editor/PluginEditor.h"
+#include "panels/modengine/AssignmentRow.h"
 #include "processor/PluginProcessor.h"
 #include "processor/ProcessorRig.h"
 #include "support/ui/DesktopWindow.h"
@@ -48,7 +52,37 @@ protected:
         }
     }
 
+    // Plays two held notes on a thread of its own until stopped.
+    void startPlaying()
+    {
+        player = std::thread ([this]
+        {
+            juce::AudioBuffer<float> block (2, 512);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), 3);
+            while (! stopPlayer.load())
+            {
+                block.clear();
+                rig->processBlock (block, midi);
+                midi.clear();
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        });
+    }
+
+    void stopPlaying()
+    {
+        stopPlayer.store (true);
+        if (player.joinable())
+            player.join();
+    }
+
+    ~ModEngineLiveDisplay() override { stopPlaying(); }
+
     test::ProcessorRig rig;
+    std::atomic<bool> stopPlayer { false };
+    std::thread player;
 };
 
 // The brightest pixel of the three above one another at (x, y).
@@ -195,6 +229,57 @@ TEST_F (ModEngineLiveDisplay, APlayingRandomSourceDrawsTracesAndTheStripShowsThe
     editor.selection().select (randomSlot);
     test::writeSnapshot (test::renderComponent (editor), "mod-engine-editor");
     test::writeSnapshot (test::renderComponent (panel), "mod-engine-panel-random");
+}
+
+TEST_F (ModEngineLiveDisplay, TheVisibleRowsShowTheirSourcesShareOfTheLiveValue)
+{
+    ZorelAudioProcessorEditor editor (*rig);
+    test::DesktopWindow window (editor);
+    auto& panel = editor.getControlPanel()->modEnginePanel();
+    editor.selection().select (randomSlot);
+    ASSERT_EQ (panel.assignmentRows().size(), 2u);
+    auto& probeRow = *panel.assignmentRows()[0];
+    auto& magRow = *panel.assignmentRows()[1];
+    ASSERT_EQ (probeRow.assignment().target, probeTarget);
+
+    startPlaying();
+    double t = juce::Time::getMillisecondCounterHiRes() / 1000.0 + 1000.0;
+    std::set<float> seen;
+    for (int frame = 0; frame < 600 && seen.size() < 3; ++frame)
+    {
+        editor.refreshLiveDisplay (t += 1.0 / 60.0);
+        if (probeRow.rangeControl.livePosition)
+            seen.insert (*probeRow.rangeControl.livePosition);
+        std::this_thread::sleep_for (std::chrono::milliseconds (8));
+    }
+    stopPlaying();
+    ASSERT_GE (seen.size(), 3u) << "the dot follows the source's draws";
+    editor.refreshLiveDisplay (t += 1.0 / 60.0);
+
+    // The last frame's position: the source's share over the base, in steps of 1/512.
+    for (auto* row : { &probeRow, &magRow })
+    {
+        const auto target = row->assignment().target;
+        domain::ModulationTargetValue value;
+        ASSERT_TRUE (rig->getEngine().readModulatedValue (targetIndex (target), value));
+        const auto slot = (size_t) domain::slotIndex (randomSlot);
+        ASSERT_NE (value.sources & (1u << slot), 0u);
+        const auto& mapping = domain::targetDescriptors[(size_t) targetIndex (target)].mapping;
+        const auto expected = std::round (mapping.resolveNormalised (value.contributions[slot] / mapping.depthScale
+                                                                     + row->rangeControl.displayState.base)
+                                          * 512.0f)
+                              / 512.0f;
+        ASSERT_TRUE (row->rangeControl.livePosition.has_value());
+        EXPECT_FLOAT_EQ (*row->rangeControl.livePosition, expected);
+    }
+    test::writeSnapshot (test::renderComponent (panel, 2.0f), "mod-engine-rows-live");
+
+    // A bypassed assignment shows no live dot; the other keeps its own.
+    rig->getModulationModel().setBypassed ({ randomSlot, magTarget }, true);
+    ASSERT_TRUE (pumpUntil ([&] { return magRow.rangeControl.displayState.disabled; }, 2000));
+    editor.refreshLiveDisplay (t += 1.0 / 60.0);
+    EXPECT_FALSE (magRow.rangeControl.livePosition.has_value());
+    EXPECT_TRUE (probeRow.rangeControl.livePosition.has_value());
 }
 } // namespace
 } // namespace zorel

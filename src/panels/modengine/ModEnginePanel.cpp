@@ -1,4 +1,5 @@
 #include "panels/modengine/ModEnginePanel.h"
+#include "panels/modengine/AssignmentRow.h"
 
 #include <algorithm>
 
@@ -49,6 +50,10 @@ ModEnginePanel::ModEnginePanel (juce::AudioProcessorValueTreeState& p, Modulatio
         setAssignmentView (AssignmentView::targets);
     };
     addAndMakeVisible (addModuleButton);
+    addAssignmentField.standalone = true;
+    addAssignmentField.setName ("Add Target");
+    addAssignmentField.setValueText ("+  ADD TARGET");
+    addAndMakeVisible (addAssignmentField);
 
     targetsTab.setName ("Targets");
     sourcesTab.setName ("Sources");
@@ -60,6 +65,7 @@ ModEnginePanel::ModEnginePanel (juce::AudioProcessorValueTreeState& p, Modulatio
     targetsTab.setToggleState (true, juce::dontSendNotification);
     targetsTab.onClick = [this] { setAssignmentView (AssignmentView::targets); };
     sourcesTab.onClick = [this] { setAssignmentView (AssignmentView::sources); };
+    addAssignmentField.onClick = [this] { addAssignment(); };
 
     rowsViewport.setViewedComponent (&rowsContainer, false);
     rowsViewport.setScrollBarsShown (true, false, false, false);
@@ -82,6 +88,8 @@ ModEnginePanel::~ModEnginePanel()
     sourceSubscription.clear();
     targetSubscription.clear();
     selection.removeListener (this);
+    while (! rows.empty())
+        rows.pop_back();
     while (! tabs.empty())
         tabs.pop_back();
     rowsViewport.setViewedComponent (nullptr, false);
@@ -139,8 +147,9 @@ void ModEnginePanel::resized()
     // The list's action field takes the bottom of the column.
     const int ah = std::min (r, 21);
     r -= ah;
+    addAssignmentField.setBounds (listX, top + r, listW, ah);
     rowsViewport.setBounds (listX, top, listW, r);
-    rowsContainer.setSize (std::max (rowsViewport.getWidth(), 11) - 10, std::max (0, rowsViewport.getHeight()));
+    layOutRows();
 
     const int gapL = std::min (leftW0, 12);
     const int leftW = leftW0 - gapL;
@@ -195,7 +204,7 @@ void ModEnginePanel::paint (juce::Graphics& g)
                     juce::Justification::centredLeft, true);
     }
 
-    if (rowsContainer.getNumChildComponents() == 0)
+    if (rows.empty())
     {
         const char* hint = assignmentView == AssignmentView::targets ? "Ctrl-drag a knob\nor add a target below"
                            : focused.has_value()                     ? "No sources assigned\nAdd a source below"
@@ -229,11 +238,23 @@ void ModEnginePanel::focusedTargetChanged()
 {
     subscribeTarget();
     if (assignmentView == AssignmentView::sources)
+    {
+        updateAddAssignmentField();
         reconcileRows();
+    }
+    else
+    {
+        updateFocusedRow (false);
+    }
     repaint (listArea.getIntersection (getLocalBounds()));
 }
 
-void ModEnginePanel::focusedAssignmentRequested() {}
+void ModEnginePanel::focusedAssignmentRequested()
+{
+    // In the sources view the focus change before this rebuilt the list already.
+    if (assignmentView == AssignmentView::targets)
+        updateFocusedRow (true);
+}
 
 void ModEnginePanel::subscribeSource()
 {
@@ -242,9 +263,9 @@ void ModEnginePanel::subscribeSource()
         sourceSubscription = model.notifications.subscribeSource (*source, [this] (const ModulationNotifications::Change& change)
         {
             const auto flags = change.flags;
-            if ((flags & (ModulationNotifications::sourceChanged | ModulationNotifications::reset)) == 0)
-                return;
-            updateSourceSettings();
+            if ((flags & (ModulationNotifications::sourceChanged | ModulationNotifications::reset)) != 0)
+                updateSourceSettings();
+            // A route added or removed changes only the membership, and the list must follow it.
             if ((flags & (ModulationNotifications::membershipChanged | ModulationNotifications::reset)) != 0)
                 reconcileRows();
         });
@@ -267,18 +288,17 @@ void ModEnginePanel::setAssignmentView (AssignmentView view)
     if (view == assignmentView)
         return;
     assignmentView = view;
+    while (! rows.empty())
+        rows.pop_back();
     rowsViewport.setViewPosition (0, 0);
     targetsTab.setToggleState (view == AssignmentView::targets, juce::dontSendNotification);
     sourcesTab.setToggleState (view == AssignmentView::sources, juce::dontSendNotification);
+    const bool targets = view == AssignmentView::targets;
+    addAssignmentField.setValueText (targets ? "+  ADD TARGET" : "+  ADD SOURCE");
+    addAssignmentField.setName (targets ? "Add Target" : "Add Source");
     updateSourceSettings();
     reconcileRows();
     resized();
     repaint();
-}
-
-void ModEnginePanel::reconcileRows()
-{
-    // No assignment rows are built yet; the list shows its empty hint.
-    repaint (rowsViewport.getBounds());
 }
 } // namespace zorel

@@ -13,6 +13,7 @@
 #include "processor/modulation/ModulationModel.h"
 #include "processor/modulation/ModulationSelection.h"
 #include "ui/ZorelScrollBarLookAndFeel.h"
+#include "ui/ZorelSettingField.h"
 
 namespace zorel
 {
@@ -61,6 +62,9 @@ public:
         bool pressTaken = false;
     };
 
+    // One assignment of the list (AssignmentRow.h).
+    class AssignmentRow;
+
     ModEnginePanel (juce::AudioProcessorValueTreeState& parameters, ModulationModel& model,
                     ModulationSelection& selection);
     ~ModEnginePanel() override;
@@ -90,6 +94,15 @@ public:
 
     std::function<void (LayerId)> onSelectionRequest;
 
+    // The assignment list: its rows in display order, the rows that show inside
+    // the viewport (the ones the display frames feed), and the menu of the action
+    // under the list that adds a target to the selected source or a source to the
+    // focused target.
+    const std::vector<std::unique_ptr<AssignmentRow>>& assignmentRows() const noexcept { return rows; }
+    std::vector<AssignmentRow*> visibleAssignmentRows() const;
+    void addAssignment();
+    const juce::Viewport& assignmentViewport() const noexcept { return rowsViewport; }
+
 private:
     void selectedSourceChanged() override;
     void focusedTargetChanged() override;
@@ -97,6 +110,11 @@ private:
     void subscribeSource();
     void subscribeTarget();
     void reconcileRows();
+    void layOutRows();
+    void updateFocusedRow (bool reveal);
+    void updateAddAssignmentField();
+    void addTargetMenu();
+    void addSourceMenu();
     void renameModule (ModulatorHandle handle);
     // The id a tab acts on: its own, or for the fixed-source tab the fixed source shown last.
     domain::ModulatorId actingId (const ModuleTab& tab) const noexcept;
@@ -121,6 +139,9 @@ private:
     bool keepAssignmentView = false;
 
 public:
+    ZorelSettingAction addAssignmentField { "Add Target" };
+
+public:
     MacroModulationView macroView;
 
 private:
@@ -133,6 +154,7 @@ public:
 private:
     juce::Viewport rowsViewport;
     juce::Component rowsContainer;
+    std::vector<std::unique_ptr<AssignmentRow>> rows;
     juce::Rectangle<int> viewArea, listArea, settingsArea, bodyArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModEnginePanel)

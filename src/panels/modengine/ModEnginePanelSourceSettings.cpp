@@ -29,6 +29,7 @@ void ModEnginePanel::updateSourceSettings()
     refreshTabLabels();
     macroView.midiInputs.highlightedSource = source.has_value() ? domain::slotIndex (*source) : -1;
     macroView.midiInputs.repaint();
+    updateAddAssignmentField();
 
     const bool visibilityChanged = macroView.isVisible() != fixedKind
                                    || randomView.isVisible() != (! fixedKind && ! isShape)
