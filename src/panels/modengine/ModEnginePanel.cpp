@@ -37,6 +37,7 @@ ModEnginePanel::ModEnginePanel (juce::AudioProcessorValueTreeState& p, Modulatio
     addAndMakeVisible (randomView);
     addChildComponent (shapeView);
     setLookAndFeel (&panelLookAndFeel);
+    setUpSourceSettingFields();
 
     addModuleButton.setName ("Add modulator");
     addModuleButton.setTooltip ("Add modulator");
@@ -157,6 +158,7 @@ void ModEnginePanel::resized()
     // The settings strip of a module sits under its view.
     const int sh = std::min (c, 30);
     settingsArea = { 7, yList + c - sh, leftW, sh };
+    layOutSourceSettingFields();
     viewArea = { 7, yList + 5, std::max (leftW, 0), std::max (c - sh - 10, 0) };
     randomView.setBounds (viewArea);
     shapeView.setBounds (viewArea);

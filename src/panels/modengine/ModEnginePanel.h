@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -139,7 +140,37 @@ private:
     bool keepAssignmentView = false;
 
 public:
+    // Under the assignment list: "+  ADD TARGET" or "+  ADD SOURCE".
     ZorelSettingAction addAssignmentField { "Add Target" };
+
+    // The settings strip of a module source: actions that cycle or toggle one
+    // setting per click, values that are dragged as one step per drag.
+    ZorelSettingAction modeField { "Mode" };
+    ZorelSettingAction linkField { "Link" };
+    ZorelSettingAction unitsField { "Units" };
+    ZorelSettingAction loopField { "Loop" };
+    ZorelSettingAction advanceField { "Advance" };
+    ZorelSettingAction lengthField { "Length" };
+    ZorelSettingValue wrapsField { "Wraps" };
+    ZorelSettingValue rateField { "Rate" };
+    ZorelSettingValue phaseField { "Phase" };
+    ZorelSettingValue smoothField { "Smooth" };
+    bool rateShowsTempoDivisions() const noexcept { return rateShowsTempo; }
+
+private:
+    void setUpSourceSettingFields();
+    // One undo step `name` that applies `edit` to a copy of the selected source's settings.
+    void editSourceSettings (const juce::String& name, std::function<void (domain::ModulatorConfig&)> edit);
+    // Drag start, value change and drag end of one value field; `edit` holds the
+    // source while a drag on the field is open.
+    void configureSourceValue (ZorelSettingValue& field, std::optional<ModulatorHandle>& edit, const juce::String& name,
+                               std::function<void (domain::ModulatorConfig&, double)> setter);
+    // Shows, enables and fills the strip for `config`; true when a field's visibility changed.
+    bool showSourceSettingFields (const domain::ModulatorConfig& config, bool fixedKind);
+    void layOutSourceSettingFields();
+
+    std::optional<ModulatorHandle> rateEdit, phaseEdit, smoothEdit, wrapsEdit;
+    bool rateShowsTempo = false;
 
 public:
     MacroModulationView macroView;

@@ -1,5 +1,5 @@
 // What the Mod Engine panel shows for the selected source: the left view that
-// fits its kind and the tabs' toggle states.
+// fits its kind, its settings strip and the tabs' toggle states.
 
 #include "panels/modengine/ModEnginePanel.h"
 
@@ -37,7 +37,8 @@ void ModEnginePanel::updateSourceSettings()
     macroView.setVisible (fixedKind);
     randomView.setVisible (! fixedKind && ! isShape);
     shapeView.setVisible (! fixedKind && isShape);
-    if (visibilityChanged)
+    const bool fieldsChanged = showSourceSettingFields (config, fixedKind);
+    if (visibilityChanged || fieldsChanged)
     {
         resized();
         repaint();

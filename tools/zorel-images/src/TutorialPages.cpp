@@ -51,10 +51,19 @@ void drawBadge (juce::Graphics& g, juce::Point<float> centre, int number)
     g.drawText (juce::String (number), disc.toNearestInt(), juce::Justification::centred);
 }
 
+// The frame around a panel's picture: as wide as the room, as tall as the
+// picture needs, centred where the room is, so a wide short panel does not
+// float in a tall empty box.
+juce::Rectangle<float> frameFor (const juce::Image& picture)
+{
+    const auto h = juce::jmin (excerpt.getHeight(), (float) picture.getHeight() + captionHeight + 16.0f);
+    return excerpt.withSizeKeepingCentre (excerpt.getWidth(), h);
+}
+
 // Where the top left of a panel's picture goes on the page.
 juce::Point<float> excerptOrigin (const juce::Image& picture)
 {
-    const auto room = excerpt.withTrimmedTop (captionHeight).reduced (8.0f);
+    const auto room = frameFor (picture).withTrimmedTop (captionHeight).reduced (8.0f);
     const auto area = juce::Rectangle<float> ((float) picture.getWidth(), (float) picture.getHeight()).withCentre (room.getCentre());
     return area.getPosition().toInt().toFloat();
 }
@@ -126,15 +135,16 @@ juce::Image drawPage (const Page& page, const Excerpt& shot, int number, int cou
     g.drawText (page.summary, 80, 142, 1600, 32, juce::Justification::centredLeft);
 
     // The panel as the editor paints it, centred below its caption.
+    const auto frame = frameFor (shot.image);
     g.setColour (juce::Colour (0xff101111));
-    g.fillRoundedRectangle (excerpt, 6.0f);
+    g.fillRoundedRectangle (frame, 6.0f);
     g.setColour (amber.withAlpha (0.85f));
     g.setFont (font (15.0f, true));
-    g.drawText (juce::String (page.panelName).toUpperCase(), excerpt.withHeight (captionHeight).toNearestInt(), juce::Justification::centred);
+    g.drawText (juce::String (page.panelName).toUpperCase(), frame.withHeight (captionHeight).toNearestInt(), juce::Justification::centred);
     const auto origin = excerptOrigin (shot.image);
     g.drawImageAt (shot.image, (int) origin.x, (int) origin.y);
     g.setColour (juce::Colour (0xff3a3c3c));
-    g.drawRoundedRectangle (excerpt, 6.0f, 1.5f);
+    g.drawRoundedRectangle (frame, 6.0f, 1.5f);
 
     const auto n = (int) page.callouts.size();
     const float top = calloutsTop, step = calloutStep (page);
@@ -197,7 +207,7 @@ std::vector<Page> pages()
             { "Fragment", "The length of each grain.", { P::workbench, "Fragment", { 0.4f, 0.9f } } },
             { "Pitch and pan", "Tune the layer in semitones and place it in the stereo field.", { P::workbench, "Pitch", { 0.5f, 0.9f } } },
             { "Shape and fades", "The window each grain is faded in and out with.", { P::workbench, "Shape", { 0.6f, 0.9f } } },
-            { "Hit markers", "Cut the region into sections at transients, or place your own.", { P::workbench, nullptr, { 0.4f, 0.25f } } },
+            { "Hit markers", "Cut the region into sections at transients, or place your own.", { P::workbench, nullptr, { 0.45f, 0.73f } } },
             { "Threshold", "How strong a transient must be to place a marker.", { P::workbench, nullptr, { 0.7f, 0.45f } } } } },
         { "03-zoruvezi.png", "Zoruvezi Engine", "The scheduler that decides when grains start and where they read.", "Zoruvezi Engine", P::zoruvezi,
           { { "Density", "How many grains start each second.", { P::zoruvezi, "Density", { 0.3f, 0.3f } } },
