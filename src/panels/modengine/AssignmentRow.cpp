@@ -93,12 +93,8 @@ ModEnginePanel::AssignmentRow::AssignmentRow (ModEnginePanel& panel, juce::Audio
     refreshDisplay();
 }
 
-ModEnginePanel::AssignmentRow::~AssignmentRow()
-{
-    for (juce::Component* child : { (juce::Component*) &removeButton, (juce::Component*) &polarityButton,
-                                    (juce::Component*) &bypassButton, (juce::Component*) &rangeControl })
-        child->removeMouseListener (this);
-}
+// The children that hear the row as their mouse listener go with it.
+ModEnginePanel::AssignmentRow::~AssignmentRow() = default;
 
 void ModEnginePanel::AssignmentRow::refreshDisplay()
 {

@@ -483,6 +483,18 @@ TEST_F (ShortAssignmentList, TheContainerIsAsHighAsItsRowsOrTheViewportAndOnlySh
     const auto shown = panel->visibleAssignmentRows();
     EXPECT_EQ (shown.back(), &row (4));
     EXPECT_NE (shown.front(), &row (0));
+
+    // The mode's own tab changes nothing; the other one starts its list at the top.
+    click (panel->targetsTab);
+    EXPECT_EQ (panel->assignmentViewport().getViewPositionY(), 50);
+    EXPECT_EQ (panel->assignmentRows().size(), 5u);
+    click (panel->sourcesTab);
+    EXPECT_EQ (panel->assignmentViewport().getViewPositionY(), 0);
+    EXPECT_EQ (rowSources(), (std::vector<int> { 6 }));
+    // Back in the targets, the rebuilt list shows its focused row again.
+    click (panel->targetsTab);
+    EXPECT_EQ (panel->assignmentViewport().getViewPositionY(), 50);
+    EXPECT_TRUE (row (4).isFocused());
 }
 
 TEST_F (AssignmentList, BypassFadesTheRowAndASnapshotShowsTheList)
