@@ -197,7 +197,7 @@ std::vector<Page> pages()
         { "01-modulation.png", "Modulation", "Pick a modulator, then Ctrl-drag any knob it should move.", "The editor", P::wholeEditor,
           { { "Select a modulator", "Click one of the Mod Engine's tabs to choose the source you want to assign: a macro, key, velocity, a shape or a random module.", { P::modEngine, nullptr, { 0.2f, 0.1f } } },
             { "Ctrl-drag a knob", "Hold Ctrl and drag a knob up or down. The knob joins the selected modulator and the drag sets how deep it moves.", { P::zoruvezi, "Probe", { 0.12f, 0.2f }, { 0.0f, 0.3f } } },
-            { "Refine the range", "Every assignment has a row in the targets list; drag its range bar to set where the movement starts and where it ends.", { P::modEngine, "Targets", { 0.8f, 0.85f } } } },
+            { "Refine the range", "Every assignment has a row in the targets list; drag its range bar to set where the movement starts and where it ends.", { P::modEngine, "Zoruvezi / Probe modulation range", { 0.8f, 0.3f } } } },
           "Hold Shift for fine steps while you drag. The targets list shows where a modulator goes; the sources list on a control shows what moves it.",
           true },
         { "02-workbench.png", "Material workbench", "One layer at a time: where grains come from and how they sound.", "Material workbench", P::workbench,
