@@ -4,14 +4,8 @@
 // recorded menu, with the undo history the user would see.
 
 #include "panels/modengine/AssignmentRow.h"
-#include "panels/modengine/ModEnginePanel.h"
-#include "processor/PluginProcessor.h"
-#include "processor/modulation/ModulationDocument.h"
-#include "processor/modulation/ModulationNotificationsProbe.h"
+#include "panels/modengine/ModEnginePanelRig.h"
 #include "processor/modulation/ModulationTargetList.h"
-#include "support/ui/DesktopWindow.h"
-#include "support/ui/GuiTest.h"
-#include "support/ui/MenuRecorder.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
 #include "support/ui/Snapshots.h"
@@ -33,36 +27,10 @@ constexpr ModulationTarget target (int t)
     return static_cast<ModulationTarget> (t);
 }
 
-class AssignmentList : public GuiTest
+class AssignmentList : public ModEnginePanelRig
 {
 protected:
-    explicit AssignmentList (int height = 300)
-    {
-        deliver();
-        panel->setSize (900, height);
-        window = std::make_unique<DesktopWindow> (*panel);
-        pump (20);
-    }
-
-    ~AssignmentList() override
-    {
-        window.reset();
-        panel.reset();
-    }
-
-    void deliver() { hub.tick(); }
-
-    // A module put into the document directly, outside the undo history.
-    void putModule (ModulatorId slot, ModulatorType type = ModulatorType::random)
-    {
-        {
-            const std::scoped_lock lock (model.mutex);
-            const ModulationModel::Mutation mutation (model);
-            if (auto old = model.sourceNode (slot); old.isValid())
-                model.getState().removeChild (old, nullptr);
-            model.getState().appendChild (ModulationDocument::makeSource (slot, type), nullptr);
-        }
-    }
+    explicit AssignmentList (int height = 300) : ModEnginePanelRig (900, height) {}
 
     void setRange (ModulationAssignment a, domain::ModulationRange r)
     {
@@ -98,20 +66,7 @@ protected:
 
     Row& row (size_t i) const { return *panel->assignmentRows().at (i); }
 
-    juce::Point<float> centreOf (juce::Component& c) const
-    {
-        return panel->getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-    }
-
     void click (juce::Component& c, int mods = leftButton) { PeerMouse (*panel).click (centreOf (c), mods); }
-
-    ZorelAudioProcessor processor;
-    ModulationModel& model = processor.getModulationModel();
-    ModulationNotificationsProbe hub { model.notifications };
-    ModulationSelection selection;
-    std::unique_ptr<ModEnginePanel> panel = std::make_unique<ModEnginePanel> (processor.getParameterTree(), model, selection);
-    std::unique_ptr<DesktopWindow> window;
-    MenuRecorder menus;
 };
 
 TEST_F (AssignmentList, RowsFollowTheModelInTargetOrderAndInSlotOrder)

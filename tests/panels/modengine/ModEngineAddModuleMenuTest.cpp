@@ -1,13 +1,7 @@
 // The add-module menu of the Mod Engine panel on a real processor's model, opened
 // by a real click on "+" and answered through the recorded menu.
 
-#include "panels/modengine/ModEnginePanel.h"
-#include "processor/PluginProcessor.h"
-#include "processor/modulation/ModulationDocument.h"
-#include "processor/modulation/ModulationNotificationsProbe.h"
-#include "support/ui/DesktopWindow.h"
-#include "support/ui/GuiTest.h"
-#include "support/ui/MenuRecorder.h"
+#include "panels/modengine/ModEnginePanelRig.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
 
@@ -18,47 +12,21 @@ namespace
 using domain::ModulatorId;
 using domain::ModulatorType;
 
-class ModEngineAddModuleMenu : public GuiTest
+class ModEngineAddModuleMenu : public ModEnginePanelRig
 {
 protected:
-    ModEngineAddModuleMenu()
-    {
-        hub.tick();
-        panel->setSize (900, 300);
-        window = std::make_unique<DesktopWindow> (*panel);
-        pump (20);
-    }
-    ~ModEngineAddModuleMenu() override
-    {
-        window.reset();
-        panel.reset();
-    }
-
     void addModule (ModulatorId slot)
     {
-        {
-            const std::scoped_lock lock (model.mutex);
-            const ModulationModel::Mutation mutation (model);
-            model.getState().appendChild (ModulationDocument::makeSource (slot, ModulatorType::random), nullptr);
-        }
-        hub.tick();
+        putModule (slot);
+        deliver();
     }
 
     void clickPlus()
     {
         PeerMouse mouse (*panel);
-        auto& plus = panel->addModuleButton;
-        mouse.click (panel->getLocalPoint (&plus, plus.getLocalBounds().getCentre()).toFloat());
+        mouse.click (centreOf (panel->addModuleButton));
         pump (10);
     }
-
-    ZorelAudioProcessor processor;
-    ModulationModel& model = processor.getModulationModel();
-    ModulationNotificationsProbe hub { model.notifications };
-    ModulationSelection selection;
-    std::unique_ptr<ModEnginePanel> panel = std::make_unique<ModEnginePanel> (processor.getParameterTree(), model, selection);
-    std::unique_ptr<DesktopWindow> window;
-    MenuRecorder menus;
 };
 
 TEST_F (ModEngineAddModuleMenu, TheEnvelopeGoesIntoTheFirstFreeSlotAsOneStepAndIsSelected)

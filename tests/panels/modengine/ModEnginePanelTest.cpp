@@ -5,13 +5,7 @@
 
 #include <numeric>
 
-#include "panels/modengine/ModEnginePanel.h"
-#include "processor/PluginProcessor.h"
-#include "processor/modulation/ModulationDocument.h"
-#include "processor/modulation/ModulationNotificationsProbe.h"
-#include "support/ui/DesktopWindow.h"
-#include "support/ui/GuiTest.h"
-#include "support/ui/MenuRecorder.h"
+#include "panels/modengine/ModEnginePanelRig.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Snapshots.h"
 #include "ui/ZorelFullWidthOverlay.h"
@@ -29,45 +23,26 @@ using View = ModEnginePanel::AssignmentView;
 constexpr auto shift = juce::ModifierKeys::shiftModifier;
 constexpr auto ctrl = juce::ModifierKeys::ctrlModifier;
 
-class ModEnginePanelTest : public GuiTest
+class ModEnginePanelTest : public ModEnginePanelRig
 {
 protected:
-    explicit ModEnginePanelTest (int width = 900, int height = 300)
-    {
-        deliver();
-        panel.setSize (width, height);
-        window = std::make_unique<DesktopWindow> (panel);
-        pump (20);
-    }
+    using ModEnginePanelRig::ModEnginePanelRig;
 
-    ~ModEnginePanelTest() override { window.reset(); }
-
-    void deliver() { hub.tick(); }
-
-    // A module put into the document directly, outside the undo history.
     void addModule (ModulatorId slot, ModulatorType type = ModulatorType::random)
     {
-        {
-            const std::scoped_lock lock (model.mutex);
-            const ModulationModel::Mutation mutation (model);
-            model.getState().appendChild (ModulationDocument::makeSource (slot, type), nullptr);
-        }
+        putModule (slot, type);
         deliver();
     }
 
     void dropModule (ModulatorId slot)
     {
-        {
-            const std::scoped_lock lock (model.mutex);
-            const ModulationModel::Mutation mutation (model);
-            model.getState().removeChild (model.sourceNode (slot), nullptr);
-        }
+        ModEnginePanelRig::dropModule (slot);
         deliver();
     }
 
     ModEnginePanel::ModuleTab* tabFor (ModulatorId id) const
     {
-        for (const auto& tab : panel.sourceTabs())
+        for (const auto& tab : panel->sourceTabs())
             if (tab->handle.id == id)
                 return tab.get();
         return nullptr;
@@ -76,26 +51,21 @@ protected:
     std::vector<int> tabIds() const
     {
         std::vector<int> ids;
-        for (const auto& tab : panel.sourceTabs())
+        for (const auto& tab : panel->sourceTabs())
             ids.push_back (domain::slotIndex (tab->handle.id));
         return ids;
     }
 
-    juce::Point<float> centreOf (juce::Component& c) const
-    {
-        return panel.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-    }
-
     void clickTab (ModulatorId id, int mods = leftButton)
     {
-        PeerMouse mouse (panel);
+        PeerMouse mouse (*panel);
         mouse.click (centreOf (*tabFor (id)), mods);
         pump (10);
     }
 
     ZorelModalDialog* renameDialog() const
     {
-        return dynamic_cast<ZorelModalDialog*> (ZorelFullWidthOverlay::currentFor (panel));
+        return dynamic_cast<ZorelModalDialog*> (ZorelFullWidthOverlay::currentFor (*panel));
     }
 
     static juce::TextEditor* nameField (juce::Component& dialog)
@@ -106,14 +76,7 @@ protected:
         return nullptr;
     }
 
-    ZorelAudioProcessor processor;
-    ModulationModel& model = processor.getModulationModel();
     ProcessorUndoManager& undo = processor.getUndoManager();
-    ModulationSelection selection;
-    ModulationNotificationsProbe hub { model.notifications };
-    MenuRecorder menus;
-    ModEnginePanel panel { processor.getParameterTree(), model, selection };
-    std::unique_ptr<DesktopWindow> window;
 };
 
 TEST_F (ModEnginePanelTest, KeepsOneTabPerActiveModuleBesideTheFixedSourceTab)
@@ -159,25 +122,25 @@ TEST_F (ModEnginePanelTest, NineTabsFillSlotsOf84AndDisableThePlus)
 {
     for (int s = 7; s <= 12; ++s)
         addModule (static_cast<ModulatorId> (s));
-    EXPECT_TRUE (panel.addModuleButton.isEnabled()) << "13 active sources";
+    EXPECT_TRUE (panel->addModuleButton.isEnabled()) << "13 active sources";
     addModule (ModulatorId::module8);
-    EXPECT_FALSE (panel.addModuleButton.isEnabled()) << "14 active sources";
-    ASSERT_EQ (panel.sourceTabs().size(), 9u);
+    EXPECT_FALSE (panel->addModuleButton.isEnabled()) << "14 active sources";
+    ASSERT_EQ (panel->sourceTabs().size(), 9u);
     for (size_t i = 0; i < 9; ++i)
-        EXPECT_EQ (panel.sourceTabs()[i]->getBounds(), juce::Rectangle<int> (7 + 84 * (int) i + 1, 29, 82, 19));
-    EXPECT_EQ (panel.addModuleButton.getBounds(), juce::Rectangle<int> (7 + 9 * 84 + 1, 29, 22, 19));
+        EXPECT_EQ (panel->sourceTabs()[i]->getBounds(), juce::Rectangle<int> (7 + 84 * (int) i + 1, 29, 82, 19));
+    EXPECT_EQ (panel->addModuleButton.getBounds(), juce::Rectangle<int> (7 + 9 * 84 + 1, 29, 22, 19));
 
     for (const auto width : { 13, 6, 0 })
     {
         SCOPED_TRACE (width);
-        panel.setSize (width, 300);
-        for (const auto& tab : panel.sourceTabs())
+        panel->setSize (width, 300);
+        for (const auto& tab : panel->sourceTabs())
             EXPECT_EQ (tab->getWidth(), 0);
-        EXPECT_EQ (panel.listBounds().getWidth(), 0);
-        EXPECT_EQ (panel.macroView.getWidth(), 0);
+        EXPECT_EQ (panel->listBounds().getWidth(), 0);
+        EXPECT_EQ (panel->macroView.getWidth(), 0);
         juce::Image image (juce::Image::ARGB, 16, 300, true);
         juce::Graphics g (image);
-        panel.paintEntireComponent (g, false);
+        panel->paintEntireComponent (g, false);
     }
 }
 
@@ -201,15 +164,15 @@ TEST_F (ModEnginePanelTest, ShowsTheViewThatFitsTheSelectedSource)
     {
         SCOPED_TRACE (r.what);
         selection.select (r.selected);
-        EXPECT_EQ (panel.macroView.isVisible(), r.macro);
-        EXPECT_EQ (panel.randomView.isVisible(), r.random);
-        EXPECT_EQ (panel.shapeView.isVisible(), r.shape);
+        EXPECT_EQ (panel->macroView.isVisible(), r.macro);
+        EXPECT_EQ (panel->randomView.isVisible(), r.random);
+        EXPECT_EQ (panel->shapeView.isVisible(), r.shape);
     }
     // The content starts 52 units below the top and ends 4 above the bottom.
-    EXPECT_EQ (panel.macroView.getBounds(), juce::Rectangle<int> (7, 52, 886 - 206 - 12, 244));
-    EXPECT_EQ (panel.listBounds(), juce::Rectangle<int> (7 + 680, 52, 206, 244));
-    EXPECT_EQ (panel.settingsBounds(), juce::Rectangle<int> (7, 52 + 244 - 30, 668, 30));
-    EXPECT_EQ (panel.randomView.getBounds(), juce::Rectangle<int> (7, 57, 668, 204));
+    EXPECT_EQ (panel->macroView.getBounds(), juce::Rectangle<int> (7, 52, 886 - 206 - 12, 244));
+    EXPECT_EQ (panel->listBounds(), juce::Rectangle<int> (7 + 680, 52, 206, 244));
+    EXPECT_EQ (panel->settingsBounds(), juce::Rectangle<int> (7, 52 + 244 - 30, 668, 30));
+    EXPECT_EQ (panel->randomView.getBounds(), juce::Rectangle<int> (7, 57, 668, 204));
 }
 
 TEST_F (ModEnginePanelTest, TabGesturesSelectBypassAndAskForTheMenu)
@@ -348,16 +311,16 @@ TEST_F (ModEnginePanelTest, ABackgroundPopupOpensTheMenuOfAnActiveSelectedSource
 {
     const juce::Point<float> background { 3.0f, 100.0f };
     selection.select (ModulatorId::module1);
-    PeerMouse (panel).click (background, rightButton);
+    PeerMouse (*panel).click (background, rightButton);
     EXPECT_EQ (menus.count(), 1);
     EXPECT_EQ (menus.items().size(), 5u);
-    PeerMouse (panel).click (background, leftButton);
+    PeerMouse (*panel).click (background, leftButton);
     EXPECT_EQ (menus.count(), 1) << "a plain click opens nothing";
 
     selection.select (ModulatorId::module5);
-    PeerMouse (panel).click (background, rightButton);
+    PeerMouse (*panel).click (background, rightButton);
     selection.select (std::nullopt);
-    PeerMouse (panel).click (background, rightButton);
+    PeerMouse (*panel).click (background, rightButton);
     EXPECT_EQ (menus.count(), 1) << "an inactive or no selected source";
 }
 

@@ -5,12 +5,7 @@
 
 #include <cmath>
 
-#include "panels/modengine/ModEnginePanel.h"
-#include "processor/PluginProcessor.h"
-#include "processor/modulation/ModulationDocument.h"
-#include "processor/modulation/ModulationNotificationsProbe.h"
-#include "support/ui/DesktopWindow.h"
-#include "support/ui/GuiTest.h"
+#include "panels/modengine/ModEnginePanelRig.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
 #include "support/ui/Snapshots.h"
@@ -23,40 +18,12 @@ using domain::ModulatorConfig;
 using domain::ModulatorId;
 using domain::ModulatorType;
 
-class ModEngineSourceSettings : public GuiTest
+class ModEngineSourceSettings : public ModEnginePanelRig
 {
 protected:
-    ModEngineSourceSettings()
-    {
-        deliver();
-        panel.setSize (900, 300);
-        window = std::make_unique<DesktopWindow> (panel);
-        pump (20);
-    }
-
-    ~ModEngineSourceSettings() override { window.reset(); }
-
-    void deliver() { hub.tick(); }
-
-    // A module put into the document directly, outside the undo history.
     void addModule (ModulatorId slot, ModulatorType type)
     {
-        {
-            const std::scoped_lock lock (model.mutex);
-            const ModulationModel::Mutation mutation (model);
-            model.getState().appendChild (ModulationDocument::makeSource (slot, type), nullptr);
-        }
-        deliver();
-    }
-
-    void replaceModule (ModulatorId slot, ModulatorType type)
-    {
-        {
-            const std::scoped_lock lock (model.mutex);
-            const ModulationModel::Mutation mutation (model);
-            model.getState().removeChild (model.sourceNode (slot), nullptr);
-            model.getState().appendChild (ModulationDocument::makeSource (slot, type), nullptr);
-        }
+        putModule (slot, type);
         deliver();
     }
 
@@ -90,40 +57,28 @@ protected:
         selection.select (ModulatorId::module1);
     }
 
-    juce::Point<float> centreOf (juce::Component& c) const
-    {
-        return panel.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-    }
-
     void click (juce::Component& c)
     {
-        PeerMouse (panel).click (centreOf (c));
+        PeerMouse (*panel).click (centreOf (c));
         pump (5);
         deliver();
     }
 
     static juce::String textOf (ZorelSettingValue& field) { return field.getTextFromValue (field.getValue()); }
-
-    ZorelAudioProcessor processor;
-    ModulationModel& model = processor.getModulationModel();
-    ModulationSelection selection;
-    ModulationNotificationsProbe hub { model.notifications };
-    ModEnginePanel panel { processor.getParameterTree(), model, selection };
-    std::unique_ptr<DesktopWindow> window;
 };
 
 TEST_F (ModEngineSourceSettings, EachKindOfSourceShowsAndEnablesItsFieldsWithTheirTexts)
 {
-    std::vector<juce::Component*> fields { &panel.modeField,  &panel.linkField,  &panel.unitsField, &panel.loopField,
-                                           &panel.advanceField, &panel.lengthField, &panel.wrapsField, &panel.rateField,
-                                           &panel.phaseField, &panel.smoothField };
+    std::vector<juce::Component*> fields { &panel->modeField,  &panel->linkField,  &panel->unitsField, &panel->loopField,
+                                           &panel->advanceField, &panel->lengthField, &panel->wrapsField, &panel->rateField,
+                                           &panel->phaseField, &panel->smoothField };
     auto texts = [this]
     {
-        return juce::StringArray { panel.modeField.getValueText(), panel.linkField.getValueText(),
-                                   panel.unitsField.getValueText(), panel.loopField.getValueText(),
-                                   panel.advanceField.getValueText(), panel.lengthField.getValueText(),
-                                   textOf (panel.wrapsField), textOf (panel.rateField), textOf (panel.phaseField),
-                                   textOf (panel.smoothField) };
+        return juce::StringArray { panel->modeField.getValueText(), panel->linkField.getValueText(),
+                                   panel->unitsField.getValueText(), panel->loopField.getValueText(),
+                                   panel->advanceField.getValueText(), panel->lengthField.getValueText(),
+                                   textOf (panel->wrapsField), textOf (panel->rateField), textOf (panel->phaseField),
+                                   textOf (panel->smoothField) };
     };
     addModule (ModulatorId::module2, ModulatorType::shape);
 
@@ -194,20 +149,20 @@ TEST_F (ModEngineSourceSettings, EachKindOfSourceShowsAndEnablesItsFieldsWithThe
             {
                 EXPECT_EQ (shown[(int) i], juce::String::fromUTF8 (r.texts[i])) << "field " << i;
             }
-        EXPECT_EQ (panel.randomView.isVisible(), r.states[0] != '-' && r.states[1] != '-');
-        EXPECT_EQ (panel.shapeView.isVisible(), r.states[3] != '-');
+        EXPECT_EQ (panel->randomView.isVisible(), r.states[0] != '-' && r.states[1] != '-');
+        EXPECT_EQ (panel->shapeView.isVisible(), r.states[3] != '-');
         if (r.states[0] != '-')
         {
-            EXPECT_EQ (panel.modeField.getTooltip(),
+            EXPECT_EQ (panel->modeField.getTooltip(),
                        "Grain Birth captures a value. EVO continues independently inside each grain.");
         }
 
         // The shown fields sit side by side from x = 10 in the strip, the hidden ones take no room.
-        const auto strip = panel.settingsBounds();
+        const auto strip = panel->settingsBounds();
         int x = 10;
         for (juce::Component* field : std::initializer_list<juce::Component*> {
-                 &panel.modeField, &panel.linkField, &panel.advanceField, &panel.lengthField, &panel.wrapsField,
-                 &panel.unitsField, &panel.rateField, &panel.phaseField, &panel.loopField, &panel.smoothField })
+                 &panel->modeField, &panel->linkField, &panel->advanceField, &panel->lengthField, &panel->wrapsField,
+                 &panel->unitsField, &panel->rateField, &panel->phaseField, &panel->loopField, &panel->smoothField })
         {
             if (! field->isVisible())
                 continue;
@@ -223,20 +178,20 @@ TEST_F (ModEngineSourceSettings, EachKindOfSourceShowsAndEnablesItsFieldsWithThe
 TEST_F (ModEngineSourceSettings, TheStripShrinksItsFieldsInANarrowPanel)
 {
     selectShape();
-    const std::pair<juce::Component*, int> preferred[] { { &panel.modeField, 70 },  { &panel.advanceField, 60 },
-                                                          { &panel.lengthField, 48 }, { &panel.wrapsField, 38 },
-                                                          { &panel.unitsField, 34 }, { &panel.rateField, 60 },
-                                                          { &panel.phaseField, 45 }, { &panel.loopField, 60 } };
+    const std::pair<juce::Component*, int> preferred[] { { &panel->modeField, 70 },  { &panel->advanceField, 60 },
+                                                          { &panel->lengthField, 48 }, { &panel->wrapsField, 38 },
+                                                          { &panel->unitsField, 34 }, { &panel->rateField, 60 },
+                                                          { &panel->phaseField, 45 }, { &panel->loopField, 60 } };
     for (const auto& [field, width] : preferred)
         EXPECT_EQ (field->getWidth(), width) << field->getName() << " at its preferred width";
 
-    panel.setSize (500, 300);
+    panel->setSize (500, 300);
     const int leftW = 500 - 14 - 206 - 12;
     const float k = (float) (leftW - 6) / 415.0f;
     int x = 10;
     for (const auto& [field, width] : preferred)
     {
-        EXPECT_EQ (field->getBounds(), juce::Rectangle<int> (x, panel.settingsBounds().getY() + 1, (int) (width * k), 28))
+        EXPECT_EQ (field->getBounds(), juce::Rectangle<int> (x, panel->settingsBounds().getY() + 1, (int) (width * k), 28))
             << field->getName();
         x += (int) (width * k);
     }
@@ -253,13 +208,13 @@ TEST_F (ModEngineSourceSettings, EachActionClickIsOneNamedStep)
         const char* stepName;
         std::function<bool (const ModulatorConfig&)> applied;
     } rows[] = {
-        { "Units on a cyclic random", false, [] (ModulatorConfig& c) { c.random.trigger = 2; }, panel.unitsField,
+        { "Units on a cyclic random", false, [] (ModulatorConfig& c) { c.random.trigger = 2; }, panel->unitsField,
           "Change Modulator Rate Mode", [] (const ModulatorConfig& c) { return c.random.sync; } },
-        { "Units on a shape", true, [] (ModulatorConfig&) {}, panel.unitsField, "Change Modulator Rate Mode",
+        { "Units on a shape", true, [] (ModulatorConfig&) {}, panel->unitsField, "Change Modulator Rate Mode",
           [] (const ModulatorConfig& c) { return c.shape.sync; } },
-        { "Loop", true, [] (ModulatorConfig&) {}, panel.loopField, "Change Shape Loop",
+        { "Loop", true, [] (ModulatorConfig&) {}, panel->loopField, "Change Shape Loop",
           [] (const ModulatorConfig& c) { return c.shape.loop == 2; } },
-        { "Advance", true, [] (ModulatorConfig& c) { c.evolution.enabled = true; }, panel.advanceField,
+        { "Advance", true, [] (ModulatorConfig& c) { c.evolution.enabled = true; }, panel->advanceField,
           "Change EVO Advance", [] (const ModulatorConfig& c) { return c.evolution.advance == 1; } },
         { "Length", true,
           [] (ModulatorConfig& c)
@@ -267,8 +222,8 @@ TEST_F (ModEngineSourceSettings, EachActionClickIsOneNamedStep)
               c.evolution.enabled = true;
               c.evolution.advance = 0;
           },
-          panel.lengthField, "Change EVO Duration", [] (const ModulatorConfig& c) { return ! c.evolution.grainLength; } },
-        { "Link", false, [] (ModulatorConfig&) {}, panel.linkField, "Change Random Link",
+          panel->lengthField, "Change EVO Duration", [] (const ModulatorConfig& c) { return ! c.evolution.grainLength; } },
+        { "Link", false, [] (ModulatorConfig&) {}, panel->linkField, "Change Random Link",
           [] (const ModulatorConfig& c) { return c.random.linked; } },
     };
     addModule (ModulatorId::module2, ModulatorType::shape);
@@ -292,9 +247,9 @@ TEST_F (ModEngineSourceSettings, EachActionClickIsOneNamedStep)
 
     // A disabled field takes no click.
     selectRandom ([] (ModulatorConfig& c) { c.evolution.enabled = false; });
-    ASSERT_FALSE (panel.advanceField.isEnabled());
+    ASSERT_FALSE (panel->advanceField.isEnabled());
     const auto steps = undo.steps();
-    click (panel.advanceField);
+    click (panel->advanceField);
     EXPECT_EQ (undo.steps(), steps);
     EXPECT_EQ (model.configuration (ModulatorId::module1).evolution.advance, 0);
 }
@@ -319,14 +274,14 @@ TEST_F (ModEngineSourceSettings, ModeCyclesThroughTheTriggersAndEvoOfEachKind)
         else
             selectRandom();
         const auto slot = *selection.selectedSource();
-        std::vector<juce::String> seen { panel.modeField.getValueText() };
+        std::vector<juce::String> seen { panel->modeField.getValueText() };
         for (int i = 0; i < 4; ++i)
         {
             const auto steps = undo.steps();
-            click (panel.modeField);
+            click (panel->modeField);
             EXPECT_EQ (undo.steps(), steps + 1);
             EXPECT_EQ (undo.names()[0], "Change Modulator Mode");
-            seen.push_back (panel.modeField.getValueText());
+            seen.push_back (panel->modeField.getValueText());
         }
         EXPECT_EQ (seen, r.cycle);
         const auto c = model.configuration (slot);
@@ -338,7 +293,7 @@ TEST_F (ModEngineSourceSettings, ModeCyclesThroughTheTriggersAndEvoOfEachKind)
 TEST_F (ModEngineSourceSettings, ARateDragIsOneStepAndAWrapsDoubleClickAnother)
 {
     selectRandom ([] (ModulatorConfig& c) { c.random.trigger = 2; });
-    auto& rate = panel.rateField;
+    auto& rate = panel->rateField;
     ASSERT_TRUE (rate.isEnabled());
     EXPECT_EQ (textOf (rate), "1.00 Hz");
     UndoProbe undo (processor.getUndoManager());
@@ -346,7 +301,7 @@ TEST_F (ModEngineSourceSettings, ARateDragIsOneStepAndAWrapsDoubleClickAnother)
 
     const auto from = centreOf (rate);
     const auto dy = std::round ((rate.valueToProportionOfLength (5.0) - rate.valueToProportionOfLength (1.0)) * 180.0);
-    PeerMouse (panel).drag (from, from - juce::Point<float> (0.0f, (float) dy), leftButton, 10);
+    PeerMouse (*panel).drag (from, from - juce::Point<float> (0.0f, (float) dy), leftButton, 10);
     deliver();
     EXPECT_NEAR (model.configuration (ModulatorId::module1).random.hz, 5.0, 0.1);
     EXPECT_NEAR (rate.getValue(), model.configuration (ModulatorId::module1).random.hz, 1.0e-4);
@@ -363,13 +318,13 @@ TEST_F (ModEngineSourceSettings, ARateDragIsOneStepAndAWrapsDoubleClickAnother)
         c.evolution.advance = 1;
         c.evolution.wraps = 9;
     });
-    ASSERT_TRUE (panel.wrapsField.isEnabled());
-    EXPECT_EQ (textOf (panel.wrapsField), "9");
+    ASSERT_TRUE (panel->wrapsField.isEnabled());
+    EXPECT_EQ (textOf (panel->wrapsField), "9");
     const auto before = undo.steps();
-    PeerMouse (panel).doubleClick (centreOf (panel.wrapsField));
+    PeerMouse (*panel).doubleClick (centreOf (panel->wrapsField));
     deliver();
     EXPECT_EQ (model.configuration (ModulatorId::module1).evolution.wraps, 4);
-    EXPECT_EQ (textOf (panel.wrapsField), "4");
+    EXPECT_EQ (textOf (panel->wrapsField), "4");
     EXPECT_EQ (undo.steps(), before + 1);
     EXPECT_EQ (undo.names()[0], "Change EVO Wrap Count");
 }
@@ -377,14 +332,14 @@ TEST_F (ModEngineSourceSettings, ARateDragIsOneStepAndAWrapsDoubleClickAnother)
 TEST_F (ModEngineSourceSettings, UnitsSwitchesRateBetweenTempoDivisionsAndHertz)
 {
     selectShape();
-    auto& rate = panel.rateField;
+    auto& rate = panel->rateField;
     EXPECT_NEAR (rate.getSkewFactor(), std::log (0.5) / std::log ((2.0 - 0.01) / (40.0 - 0.01)), 1.0e-6);
     EXPECT_NEAR (rate.getSkewFactor(), 0.2310, 1.0e-4);
 
-    click (panel.unitsField);
+    click (panel->unitsField);
     EXPECT_TRUE (model.configuration (ModulatorId::module2).shape.sync);
-    EXPECT_TRUE (panel.rateShowsTempoDivisions());
-    EXPECT_EQ (panel.unitsField.getValueText(), "BPM");
+    EXPECT_TRUE (panel->rateShowsTempoDivisions());
+    EXPECT_EQ (panel->unitsField.getValueText(), "BPM");
     EXPECT_EQ (textOf (rate), "1/4") << "the default division 6";
     EXPECT_EQ (rate.getMinimum(), 0.0);
     EXPECT_EQ (rate.getMaximum(), 18.0);
@@ -397,16 +352,16 @@ TEST_F (ModEngineSourceSettings, UnitsSwitchesRateBetweenTempoDivisionsAndHertz)
 
     // A drag in tempo mode writes the division, not the rate.
     const auto from = centreOf (rate);
-    PeerMouse (panel).drag (from, from - juce::Point<float> (0.0f, 30.0f), leftButton, 6);
+    PeerMouse (*panel).drag (from, from - juce::Point<float> (0.0f, 30.0f), leftButton, 6);
     deliver();
     const auto synced = model.configuration (ModulatorId::module2).shape;
     EXPECT_EQ (synced.division, 9);
     EXPECT_FLOAT_EQ (synced.hz, 1.0f);
     EXPECT_EQ (textOf (rate), "1/8");
 
-    click (panel.unitsField);
-    EXPECT_FALSE (panel.rateShowsTempoDivisions());
-    EXPECT_EQ (panel.unitsField.getValueText(), "HZ");
+    click (panel->unitsField);
+    EXPECT_FALSE (panel->rateShowsTempoDivisions());
+    EXPECT_EQ (panel->unitsField.getValueText(), "HZ");
     EXPECT_EQ (textOf (rate), "1.00 Hz");
     EXPECT_NEAR (rate.getMinimum(), 0.01, 1.0e-9);
     EXPECT_EQ (rate.getMaximum(), 40.0);
@@ -416,9 +371,9 @@ TEST_F (ModEngineSourceSettings, UnitsSwitchesRateBetweenTempoDivisionsAndHertz)
 TEST_F (ModEngineSourceSettings, AModelChangeMidDragLeavesTheDraggedFieldAlone)
 {
     selectRandom ([] (ModulatorConfig& c) { c.random.trigger = 2; });
-    auto& rate = panel.rateField;
+    auto& rate = panel->rateField;
     const auto from = centreOf (rate);
-    PeerMouse mouse (panel);
+    PeerMouse mouse (*panel);
     mouse.press (from);
     mouse.dragTo (from - juce::Point<float> (0.0f, 20.0f));
     const auto dragged = rate.getValue();
@@ -431,7 +386,7 @@ TEST_F (ModEngineSourceSettings, AModelChangeMidDragLeavesTheDraggedFieldAlone)
     model.setRandomSettings (ModulatorId::module1, other.random);
     deliver();
     EXPECT_EQ (rate.getValue(), dragged) << "the field under the pointer stays";
-    EXPECT_EQ (textOf (panel.smoothField), "50%") << "the others follow";
+    EXPECT_EQ (textOf (panel->smoothField), "50%") << "the others follow";
 
     mouse.release();
     deliver();
@@ -442,14 +397,14 @@ TEST_F (ModEngineSourceSettings, AModelChangeMidDragLeavesTheDraggedFieldAlone)
 TEST_F (ModEngineSourceSettings, ADragWhoseSourceWasMadeAgainEditsNothing)
 {
     selectShape();
-    auto& phase = panel.phaseField;
+    auto& phase = panel->phaseField;
     const auto from = centreOf (phase);
-    PeerMouse mouse (panel);
+    PeerMouse mouse (*panel);
     mouse.press (from);
     mouse.dragTo (from - juce::Point<float> (0.0f, 10.0f));
     ASSERT_GT (model.configuration (ModulatorId::module2).shape.phase, 0.0f);
 
-    replaceModule (ModulatorId::module2, ModulatorType::shape);
+    addModule (ModulatorId::module2, ModulatorType::shape);
     mouse.dragTo (from - juce::Point<float> (0.0f, 40.0f));
     mouse.release();
     deliver();
@@ -458,7 +413,7 @@ TEST_F (ModEngineSourceSettings, ADragWhoseSourceWasMadeAgainEditsNothing)
 
     // The next drag edits the new source.
     UndoProbe undo (processor.getUndoManager());
-    PeerMouse (panel).drag (from, from - juce::Point<float> (0.0f, 10.0f), leftButton, 4);
+    PeerMouse (*panel).drag (from, from - juce::Point<float> (0.0f, 10.0f), leftButton, 4);
     deliver();
     EXPECT_GT (model.configuration (ModulatorId::module2).shape.phase, 0.0f);
     EXPECT_EQ (undo.names()[0], "Change Shape Phase");
@@ -473,8 +428,8 @@ TEST_F (ModEngineSourceSettings, Snapshots)
         c.shape.loop = 2;
         c.shape.phase = 270.0f;
     });
-    writeSnapshot (renderComponent (panel, 1.0f), "ModEngineSourceSettings-shape@1x");
-    writeSnapshot (renderComponent (panel, 1.5f), "ModEngineSourceSettings-shape@1.5x");
+    writeSnapshot (renderComponent (*panel, 1.0f), "ModEngineSourceSettings-shape@1x");
+    writeSnapshot (renderComponent (*panel, 1.5f), "ModEngineSourceSettings-shape@1.5x");
     selectRandom ([] (ModulatorConfig& c)
     {
         c.random.trigger = 2;
@@ -482,13 +437,13 @@ TEST_F (ModEngineSourceSettings, Snapshots)
         c.random.division = 12;
         c.random.smooth = 0.4f;
     });
-    const auto image = renderComponent (panel, 1.5f);
-    writeSnapshot (renderComponent (panel, 1.0f), "ModEngineSourceSettings-random@1x");
+    const auto image = renderComponent (*panel, 1.5f);
+    writeSnapshot (renderComponent (*panel, 1.0f), "ModEngineSourceSettings-random@1x");
     writeSnapshot (image, "ModEngineSourceSettings-random@1.5x");
 
     // The mode's value is drawn in its field's value row.
     const PixelProbe probe (image, 1.5f);
-    const auto mode = panel.modeField.getBounds().toFloat();
+    const auto mode = panel->modeField.getBounds().toFloat();
     int ink = 0;
     for (float y = mode.getY() + 11.0f; y < mode.getY() + 21.0f; y += 0.5f)
         for (float x = mode.getX() + 2.0f; x < mode.getRight() - 2.0f; x += 0.5f)
