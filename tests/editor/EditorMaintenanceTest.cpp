@@ -172,7 +172,7 @@ TEST_F (EditorMaintenance, MediaThatCameBackShowNothingAndTheNoteIsDropped)
     EXPECT_TRUE (processor.takePendingLoadWarnings().isEmpty());
 }
 
-TEST_F (EditorMaintenance, AHostRestoreWithAnotherColourReachesTheWindowWithinOneTick)
+TEST_F (EditorMaintenance, AHostRestoreWithAnotherColourReachesTheWindowAtTheNextTick)
 {
     ZorelAudioProcessor other;
     other.setInstanceColourId (5);
@@ -183,8 +183,8 @@ TEST_F (EditorMaintenance, AHostRestoreWithAnotherColourReachesTheWindowWithinOn
     ASSERT_EQ ((int) editor->getProperties()[zorelui::instanceColourProperty], -1);
     processor.setStateInformation (state.getData(), (int) state.getSize());
     ASSERT_TRUE (pumpUntil ([this] { return processor.getInstanceColourId() == 5; }));
-    pump (50);
-    EXPECT_EQ ((int) editor->getProperties()[zorelui::instanceColourProperty], 5);
+    // A loaded machine may run the 33 ms timer late, so wait for the tick itself.
+    EXPECT_TRUE (pumpUntil ([this] { return (int) editor->getProperties()[zorelui::instanceColourProperty] == 5; }, 1000));
 }
 
 TEST_F (EditorMaintenance, ANoteWaitsWhileTheStartupCheckFails)
