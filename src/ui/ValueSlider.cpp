@@ -21,6 +21,9 @@ void ValueSlider::mouseDown (const juce::MouseEvent& e)
 
     if (zorelui::isModulationPopupPress (mods))
     {
+        // A greyed-out control offers nothing, its reset included.
+        if (! isEnabled())
+            return;
         StylizedMenu menu;
         menu.addItem (resetItemId, "Reset value", true, false);
         showMenu (menu, StylizedMenu::atPointer (this),

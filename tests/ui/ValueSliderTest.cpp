@@ -138,6 +138,24 @@ TEST_F (ValueSliders, CtrlWithTheLeftButtonIsSwallowedAndCtrlAloneOpensTheMenu)
     EXPECT_EQ (slider.getValue(), 0.5);
 }
 
+TEST_F (ValueSliders, AGreyedOutSliderOffersNoResetMenu)
+{
+    juce::Component parent;
+    parent.addAndMakeVisible (slider);
+    slider.setValue (0.5, juce::sendNotificationSync);
+    for (auto* disabled : { static_cast<juce::Component*> (&slider), &parent })
+    {
+        disabled->setEnabled (false);
+        mouse.click ({ 20.0f, 12.0f }, rightButton);
+        mouse.click ({ 20.0f, 12.0f }, rightButton | ctrl);
+        EXPECT_EQ (menus.count(), 0);
+        EXPECT_EQ (slider.getValue(), 0.5);
+        disabled->setEnabled (true);
+    }
+    mouse.click ({ 20.0f, 12.0f }, rightButton);
+    EXPECT_EQ (menus.count(), 1) << "enabled again";
+}
+
 TEST_F (ValueSliders, WheelStepsIgnoreCtrlAndShiftMakesThemTenTimesFiner)
 {
     const auto step = [this] (int mods, bool inertial = false) {

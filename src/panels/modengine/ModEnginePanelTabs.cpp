@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "panels/modengine/AssignmentRow.h"
 #include "panels/modengine/ModEnginePanel.h"
 #include "ui/MenuHost.h"
 #include "ui/PointerModifiers.h"
@@ -149,6 +150,11 @@ void ModEnginePanel::refreshTabLabels()
         if (tab->getAlpha() != alpha)
             tab->setAlpha (alpha);
     }
+    // Rows of the sources view are named after their sources, which a rename
+    // or a mode change renames without touching the rows' display state.
+    if (assignmentView == AssignmentView::sources)
+        for (auto& row : rows)
+            row->refreshDisplay();
 }
 
 //==============================================================================

@@ -102,6 +102,11 @@ TEST_F (AssignmentList, RowsFollowTheModelInTargetOrderAndInSlotOrder)
     deliver();
     EXPECT_EQ (rowSources(), (std::vector<int> { 6, 8 }));
 
+    // A source renamed elsewhere renames its row at the next delivery.
+    model.setSourceName (ModulatorId::module3, "WOBBLE");
+    deliver();
+    EXPECT_EQ (row (1).getName(), "WOBBLE");
+
     panel->setAssignmentView (View::targets);
     EXPECT_EQ (rowTargets(), (std::vector<int> { 3, 17, 40 }));
     selection.select (std::nullopt);
