@@ -226,10 +226,21 @@ void ModEnginePanel::AssignmentRow::mouseDown (const juce::MouseEvent& e)
         openMenu();
 }
 
-void ModEnginePanel::AssignmentRow::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&)
+void ModEnginePanel::AssignmentRow::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (zorelui::readModifiers (e).shift && selection->focusedTarget() != target)
-        selection->touch (target);
+    const auto mods = zorelui::readModifiers (e);
+    if (mods.shift)
+    {
+        if (selection->focusedTarget() != target)
+            selection->touch (target);
+        return;
+    }
+    // Otherwise the list scrolls under the pointer, as any list does. The row
+    // hears its buttons' wheels twice (as their listener and as the parent they
+    // pass them to) and the range bar's once, since the bar keeps its own; Ctrl
+    // there is the bar's depth step.
+    if (! mods.ctrl && (e.eventComponent == this || e.eventComponent == &rangeControl))
+        juce::Component::mouseWheelMove (e.getEventRelativeTo (this), wheel);
 }
 
 void ModEnginePanel::AssignmentRow::openMenu()

@@ -437,6 +437,25 @@ TEST_F (ShortAssignmentList, TheContainerIsAsHighAsItsRowsOrTheViewportAndOnlySh
     }
     // Four rows show at the top (the fourth in part), the fifth only once scrolled to.
     EXPECT_EQ (panel->visibleAssignmentRows().size(), 4u);
+
+    // The wheel scrolls the list over a row, its range bar and its buttons alike, one
+    // step per notch; Ctrl on the bar steps the depth instead.
+    const auto& viewport = panel->assignmentViewport();
+    PeerMouse mouse (*panel);
+    const auto rowPoint = [this] (int i) { return panel->getLocalPoint (&row ((size_t) i), juce::Point<int> (3, 15)).toFloat(); };
+    mouse.wheel (centreOf (row (1).rangeControl), 0.05f, juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ (viewport.getViewPositionY(), 0);
+    mouse.wheel (centreOf (row (1).rangeControl), -0.05f);
+    const int step = viewport.getViewPositionY();
+    ASSERT_GT (step, 0);
+    ASSERT_LE (3 * step, 50);
+    mouse.wheel (centreOf (row (2).removeButton), -0.05f);
+    EXPECT_EQ (viewport.getViewPositionY(), 2 * step);
+    mouse.wheel (rowPoint (2), -0.05f);
+    EXPECT_EQ (viewport.getViewPositionY(), 3 * step);
+    mouse.wheel (rowPoint (2), 1.0f);
+    EXPECT_EQ (viewport.getViewPositionY(), 0);
+    EXPECT_EQ (selection.focusedTarget(), std::nullopt) << "only Shift focuses";
     selection.touch (target (24));
     selection.reveal ({ module1, target (24) });
     EXPECT_EQ (panel->assignmentViewport().getViewPositionY(), 50) << "the revealed row scrolled to the middle, clamped";
