@@ -151,7 +151,7 @@ TEST (ZorelEq, APeakOf12dBAt1kHzMeasures12dBThere)
     EXPECT_NEAR (curve (bands, 1000.0, 48000.0), std::pow (10.0, 12.0 / 20.0), 1.0e-3); // the flat shelves add nothing
 }
 
-TEST (ZorelEq, MagnitudeAgreesWithTheMeasuredResponseAcrossTheSpectrum)
+TEST (ZorelEq, MagnitudeAgreesWithTheMeasuredResponseAcrossTheAudioBand)
 {
     struct Case
     {

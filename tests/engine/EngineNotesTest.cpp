@@ -2,7 +2,7 @@
 
 #include "EngineDriver.h"
 #include "domain/TargetDescriptors.h"
-#include "support/Spectrum.h"
+#include "support/PeakFrequency.h"
 
 // Notes as the audio callback applies them, heard through the real launch.
 namespace

@@ -14,7 +14,7 @@ using juce::MidiMessage;
 constexpr double rate = 48000.0;
 
 // One long grain per note plays one steady tone, whose pitch is unambiguous: a
-// stream of short grains has a spectrum of lines at its launch rate instead.
+// stream of short grains adds lines at its launch rate instead.
 juce::AudioBuffer<float> oneLongGrain (ProcessorRig& rig, int note, int samples)
 {
     rig.set ("scheduler_single", 1.0f);

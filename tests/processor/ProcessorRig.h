@@ -5,7 +5,7 @@
 
 #include "dsp/ZeroCrossings.h"
 #include "processor/PluginProcessor.h"
-#include "support/Spectrum.h"
+#include "support/PeakFrequency.h"
 
 namespace zorel::test
 {

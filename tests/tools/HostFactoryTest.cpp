@@ -1,5 +1,5 @@
 #include "ToolRunner.h"
-#include "../support/Spectrum.h"
+#include "../support/PeakFrequency.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
