@@ -167,11 +167,7 @@ void ModEnginePanel::editSourceSettings (const juce::String& name, std::function
         return;
     edit (config);
     model.beginSourceEdit (*source, name);
-    if (config.type == ModulatorType::shape)
-        model.setShapeSettings (*source, config.shape);
-    else
-        model.setRandomSettings (*source, config.random);
-    model.setEvolutionSettings (*source, config.evolution);
+    model.setModuleSettings (*source, config);
     model.endSourceEdit (*source);
 }
 
@@ -202,11 +198,7 @@ void ModEnginePanel::configureSourceValue (ZorelSettingValue& field, std::option
         const bool dragOpen = edit.has_value();
         if (! dragOpen)
             model.beginSourceEdit (id, name);
-        if (config.type == ModulatorType::shape)
-            model.setShapeSettings (id, config.shape);
-        else
-            model.setRandomSettings (id, config.random);
-        model.setEvolutionSettings (id, config.evolution);
+        model.setModuleSettings (id, config);
         if (! dragOpen)
             model.endSourceEdit (id);
     };

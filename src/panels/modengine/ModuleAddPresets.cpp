@@ -35,11 +35,7 @@ std::optional<domain::ModulatorId> addModulePreset (ModulationModel& model, int 
     }
     config.evolution.enabled = itemId == 5 || itemId == 6;
 
-    if (preset.kind == domain::ModulatorType::shape)
-        model.setShapeSettings (*slot, config.shape);
-    else
-        model.setRandomSettings (*slot, config.random);
-    model.setEvolutionSettings (*slot, config.evolution);
+    model.setModuleSettings (*slot, config);
     return slot;
 }
 } // namespace zorel

@@ -172,6 +172,8 @@ public:
     void setEvolutionSettings (domain::ModulatorId slot, const domain::EvolutionConfig& evolution);
     void setShapeSettings (domain::ModulatorId slot, const domain::ShapeConfig& shape);
     void setRandomSettings (domain::ModulatorId slot, const domain::RandomConfig& random);
+    // The settings of the configuration's own kind (shape or random), then its evolution.
+    void setModuleSettings (domain::ModulatorId slot, const domain::ModulatorConfig& config);
     void setShapeLibraryKey (domain::ModulatorId slot, const juce::String& key);
     void setShapeCurve (domain::ModulatorId slot, domain::ShapeCurve curve, const juce::String& name);
 

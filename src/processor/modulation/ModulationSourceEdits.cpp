@@ -212,6 +212,15 @@ void ModulationModel::setEvolutionSettings (ModulatorId slot, const domain::Evol
     node.setProperty (ids::wraps, std::clamp (evolution.wraps, 1, 128), undoManager);
 }
 
+void ModulationModel::setModuleSettings (ModulatorId slot, const domain::ModulatorConfig& config)
+{
+    if (config.type == ModulatorType::shape)
+        setShapeSettings (slot, config.shape);
+    else
+        setRandomSettings (slot, config.random);
+    setEvolutionSettings (slot, config.evolution);
+}
+
 void ModulationModel::setShapeSettings (ModulatorId slot, const domain::ShapeConfig& shape)
 {
     const Lock lock (mutex);
