@@ -12,6 +12,7 @@
 #include "support/ui/GuiTest.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Snapshots.h"
+#include "ui/ModulationTargetBinding.h"
 
 namespace zorel
 {
@@ -123,7 +124,17 @@ TEST_F (FxRackInEditor, TheDisplayRefreshShowsLiveModulationOnTheRacksKnobs)
     const ModulationAssignment route { domain::ModulatorId::macroX, target };
     model.add (route);
     model.setRange (route, { 0.0f, 0.5f * describeTarget (target).displayScale });
-    pump (60);
+    // The binding learns of the route at the notification tick, which a loaded
+    // machine can deliver late.
+    auto& rack = editor.getControlPanel()->fxPanel();
+    const auto macroBit = 1u << domain::slotIndex (domain::ModulatorId::macroX);
+    const auto bindingHasTheRoute = [&rack, target, macroBit] {
+        bool heard = false;
+        rack.forEachBinding ([&] (ModulationTargetBinding& binding)
+                             { heard = heard || (binding.target() == target && (binding.activeSourceMask & macroBit) != 0); });
+        return heard;
+    };
+    ASSERT_TRUE (pumpUntil (bindingHasTheRoute));
 
     rig.render (512, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
     double frameTime = 1.0e7;
