@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <juce_events/juce_events.h>
 
@@ -13,6 +14,11 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace zorel::test
 {
+// How long a wait for something the message loop delivers may take before the
+// test gives up. Only a failing test waits this long; a sanitizer build on a
+// loaded machine can take seconds for one editor tick behind its repaints.
+inline constexpr int defaultWaitMs = 30000;
+
 // Runs the message loop on the calling (message) thread for about `ms` milliseconds,
 // so timers and asynchronous updates fire as they would in a host.
 inline void pumpMessageLoop (int ms)
@@ -26,7 +32,7 @@ inline void pumpMessageLoop (int ms)
 
 // Runs the message loop until done() holds or the time is up; returns done()'s
 // last answer.
-inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 10000)
+inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = defaultWaitMs)
 {
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
@@ -38,5 +44,16 @@ inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs 
             juce::Thread::sleep (1);
     }
     return true;
+}
+
+// Runs the message loop until every message posted before the call has been
+// dispatched: the queue is first in, first out, so a marker posted now runs
+// after all of them, however slowly the machine gets to it. Messages those
+// post in turn, timers and other threads' results are not waited for.
+inline bool runPostedMessages (int timeoutMs = defaultWaitMs)
+{
+    const auto reached = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
+    return pumpMessagesUntil ([&reached] { return *reached; }, timeoutMs);
 }
 } // namespace zorel::test

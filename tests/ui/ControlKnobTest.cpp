@@ -327,7 +327,7 @@ TEST_F (ControlKnob, RepaintsOnlyWhenTheShownProportionMovesByMoreThanATenthOfAP
         counting.primarySlider.setValue (row.to, juce::sendNotificationSync);
         if (row.repaints)
         {
-            EXPECT_TRUE (pumpUntil ([&] { return counting.paints > before; }, 2000));
+            EXPECT_TRUE (pumpUntil ([&] { return counting.paints > before; }));
             shown = row.to;
         }
         else

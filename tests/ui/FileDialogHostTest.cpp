@@ -170,7 +170,7 @@ TEST_F (ScriptedFileDialogsDouble, AnswersFromTheQueueLaterAndKeepsTheOneDialogR
     editor->open (FileDialogRequest::save ("Save Shape", juce::File ("/tmp/Custom.zrshape"), "*.zrshape"), record ("editor"));
     view->open (FileDialogRequest::openFiles ("Import Shape", "*.zrshape"), record ("view"));
     EXPECT_TRUE (answers.empty());
-    pump (50);
+    ASSERT_TRUE (runPosted());
     EXPECT_EQ (answers, (std::vector<juce::String> { "editor:a.zrshape", "view:cancel" }));
     ASSERT_EQ (dialogs.requests().size(), 2u);
     EXPECT_EQ (dialogs.requests()[0].flags, Flags::saveMode | Flags::canSelectFiles | Flags::warnAboutOverwriting);
@@ -186,7 +186,7 @@ TEST_F (ScriptedFileDialogsDouble, AnswersFromTheQueueLaterAndKeepsTheOneDialogR
     EXPECT_TRUE (editor->isOpen());
     EXPECT_TRUE (dialogs.answerOpen (juce::File ("/tmp/b.wav")));
     EXPECT_FALSE (dialogs.answerOpen (juce::File ("/tmp/c.wav")));
-    pump (50);
+    ASSERT_TRUE (runPosted());
     EXPECT_EQ (answers, (std::vector<juce::String> { "kept:b.wav" }));
     EXPECT_FALSE (editor->isOpen());
 }

@@ -81,7 +81,7 @@ TEST_F (GuiKit, PeerDragOfAnAttachedSliderIsOneGestureAndOneUndoStep)
     PeerMouse mouse (slider);
 
     mouse.drag ({ 100.0f, 15.0f }, { 160.0f, 15.0f });
-    ASSERT_TRUE (pumpUntil ([&] { return history.steps() >= 1; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return history.steps() >= 1; }));
     pump (150); // the tree writes its values back on a timer
 
     const auto counts = gestures.counts ("gain");
@@ -93,7 +93,7 @@ TEST_F (GuiKit, PeerDragOfAnAttachedSliderIsOneGestureAndOneUndoStep)
     EXPECT_EQ (history.names(), juce::StringArray ("Gain"));
 
     mouse.drag ({ 160.0f, 15.0f }, { 40.0f, 15.0f });
-    ASSERT_TRUE (pumpUntil ([&] { return history.steps() >= 2; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return history.steps() >= 2; }));
     EXPECT_EQ (gestures.counts ("gain"), (GestureProbe::Counts { 2, 2, gestures.counts ("gain").changes }));
 }
 
@@ -181,12 +181,12 @@ TEST_F (GuiKit, TheFrameClockStampsFramesWithTheInjectedClock)
 
     juce::Array<double> stamps;
     compat::FrameClock frames (target, [&] (double t) { stamps.add (t); });
-    ASSERT_TRUE (pumpUntil ([&] { return stamps.size() >= 1; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return stamps.size() >= 1; }));
     EXPECT_EQ (stamps.getFirst(), 1234.5);
 
     clock.advance (0.5);
     const int seen = stamps.size();
-    ASSERT_TRUE (pumpUntil ([&] { return stamps.size() > seen; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return stamps.size() > seen; }));
     EXPECT_EQ (stamps.getLast(), 1235.0);
 }
 

@@ -32,7 +32,7 @@ protected:
     }
 
     // Runs the loop until every dismissal posted so far has run.
-    static void settle() { test::pumpMessageLoop (30); }
+    static void settle() { ASSERT_TRUE (test::runPostedMessages()); }
 
     test::BareProcessor processor;
     juce::Slider knob, alreadyDisabled;

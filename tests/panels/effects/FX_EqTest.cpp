@@ -436,7 +436,7 @@ TEST_F (FxEqTest, ThreadedChangesRefreshOnTheMessageThread)
     std::thread host ([this] { rig.set (params::fxEqGain (0), 6.0f); });
     host.join();
     EXPECT_EQ (panel.gainValue.getValueText(), "0.0") << "not on the automating thread";
-    EXPECT_TRUE (pumpUntil ([this] { return panel.gainValue.getValueText() == "+6.0"; }, 2000));
+    EXPECT_TRUE (pumpUntil ([this] { return panel.gainValue.getValueText() == "+6.0"; }));
 }
 } // namespace
 } // namespace zorel

@@ -119,10 +119,10 @@ TEST_F (MacroViewTest, EditsNamesInUpperCaseWithinTenCharacters)
 
     auto& editor = openEditor (0);
     editor.insertTextAtCaret ("bright");
-    pump (20);
+    ASSERT_TRUE (runPosted()) << "the editor's change notice";
     EXPECT_EQ (editor.getText(), "BRIGHT") << "upper case at once";
     editor.insertTextAtCaret (" pads");
-    pump (20);
+    ASSERT_TRUE (runPosted());
     EXPECT_EQ (editor.getText(), "BRIGHT PAD") << "the eleventh character is refused";
 
     model.setSourceName (ModulatorId::macroX, "ELSEWHERE");

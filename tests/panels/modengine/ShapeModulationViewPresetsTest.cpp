@@ -90,7 +90,7 @@ protected:
     // The message of the dialog now showing, which is then closed.
     juce::String takeDialog (const juce::String& expectedTitle)
     {
-        pump (20);
+        EXPECT_TRUE (runPosted());
         auto* d = dialog();
         if (d == nullptr)
             return "(no dialog)";
@@ -103,15 +103,15 @@ protected:
 
     void answerDialog (const juce::String& button)
     {
-        pump (20);
+        ASSERT_TRUE (runPosted());
         auto* d = dialog();
         ASSERT_NE (d, nullptr);
         for (auto* c : d->getChildren())
             if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getButtonText() == button)
             {
                 b->triggerClick();
-                pumpUntil ([this] { return dialog() == nullptr; });
-                pump (20);
+                ASSERT_TRUE (pumpUntil ([this] { return dialog() == nullptr; }));
+                ASSERT_TRUE (runPosted());
                 deliver();
                 return;
             }
@@ -122,7 +122,7 @@ protected:
     {
         dialogs.choose (chosen);
         pick ("Save...");
-        pump (30);
+        ASSERT_TRUE (runPosted()); // the dialog's answer
         deliver();
     }
 
@@ -130,7 +130,7 @@ protected:
     {
         dialogs.choose (chosen);
         pick ("Import...");
-        pump (30);
+        ASSERT_TRUE (runPosted()); // the dialog's answer
         deliver();
     }
 
@@ -283,7 +283,7 @@ TEST_F (ShapePresets, ASourceChangedWhileTheDialogWasOpenKeepsItsName)
 
     const auto file = root.getChildFile ("shapes/Basic/Later.zrshape");
     ASSERT_TRUE (dialogs.answerOpen (file));
-    pump (30);
+    ASSERT_TRUE (runPosted());
     deliver();
     EXPECT_TRUE (file.existsAsFile()) << "the file is still written";
     EXPECT_EQ (juce::parseXML (file)->getNumChildElements(), 2) << "with the curve as it was when saving began";

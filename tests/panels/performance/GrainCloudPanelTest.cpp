@@ -51,7 +51,7 @@ TEST_F (GrainCloudPanelTest, RenamesAreKeptUpperCaseAndShortAndTheDefaultShowsEm
         auto* textEditor = openEditor (r.marker);
         ASSERT_NE (textEditor, nullptr) << r.marker;
         textEditor->insertTextAtCaret (r.typed);
-        pump (30);
+        ASSERT_TRUE (runPosted()) << "the editor's change notice";
         EXPECT_EQ (textEditor->getText(), GrainCloudPanel::keptName (r.typed)) << "typing shows upper case";
         cloud.markers[(size_t) r.marker].nameLabel.hideEditor (false);
         pump (60);
@@ -67,8 +67,13 @@ TEST_F (GrainCloudPanelTest, ARenameFromElsewhereWaitsWhileTheMarkerIsBeingEdite
     auto* textEditor = openEditor (0);
     ASSERT_NE (textEditor, nullptr);
     textEditor->insertTextAtCaret ("mine");
+    // The hub hands a source's change to all its subscribers in one delivery:
+    // once this one has heard it, so has the panel's.
+    int heard = 0;
+    const auto hearing = processor.getModulationModel().notifications.subscribeSource (ModulatorId::macroX,
+                                                                                       [&heard] (const auto&) { ++heard; });
     processor.getModulationModel().setSourceName (ModulatorId::macroX, "OUTSIDE");
-    pump (80);
+    ASSERT_TRUE (pumpUntil ([&heard] { return heard > 0; }));
     EXPECT_EQ (textEditor->getText(), "MINE");
     label.hideEditor (true);
     EXPECT_EQ (label.getText(), "");

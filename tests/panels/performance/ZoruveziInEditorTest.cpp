@@ -85,7 +85,8 @@ TEST_F (ZoruveziInEditor, EveryControlMovesItsOwnParameterAndOnlyIt)
                 ranged->setValueNotifyingHost (ranged->getDefaultValue());
         if (r.setUp)
             r.setUp();
-        pump (20);
+        // What the resets set off lands before the probe starts counting.
+        ASSERT_TRUE (runPosted());
         GestureProbe gestures (processor);
         PeerMouse mouse (*r.target);
         mouse.advance (2000);

@@ -312,7 +312,7 @@ TEST_F (WorkbenchPanelTest, HooksReachTheCallbacksWithTheLayer)
     put (3, kick, playback::active);
     p.refreshLabel();
     p.clearAction.triggerClick();
-    pump (20);
+    ASSERT_TRUE (runPosted()); // a triggered click arrives on the next turn
     HeadlessMouse onClear (p.clearAction);
     onClear.click ({ 5.0f, 5.0f }, rightButton);
     ASSERT_EQ (menus.count(), 1);
@@ -349,7 +349,7 @@ TEST_F (WorkbenchPanelTest, LockCommitsCarryTheFlagAndARefusalSnapsBack)
 
     acceptCommits = false;
     p.probeMarkerLock.triggerClick();
-    pump (20);
+    ASSERT_TRUE (runPosted());
     ASSERT_EQ (commits.size(), 1u);
     EXPECT_FALSE (commits[0].enabled);
     EXPECT_EQ (commits[0].markers, markersAt ({ 0.3, 0.6 }).markers);
@@ -360,7 +360,7 @@ TEST_F (WorkbenchPanelTest, LockCommitsCarryTheFlagAndARefusalSnapsBack)
 
     acceptCommits = true;
     p.fragmentLengthLock.triggerClick();
-    pump (20);
+    ASSERT_TRUE (runPosted());
     ASSERT_EQ (commits.size(), 2u);
     EXPECT_TRUE (commits[1].fragmentLocked);
     EXPECT_TRUE (commits[1].enabled);
@@ -368,7 +368,7 @@ TEST_F (WorkbenchPanelTest, LockCommitsCarryTheFlagAndARefusalSnapsBack)
     EXPECT_TRUE (p.fragmentField.getTextFromValue (p.fragmentField.getValue()).endsWith ("%"));
 
     p.probeMarkerLock.triggerClick();
-    pump (20);
+    ASSERT_TRUE (runPosted());
     EXPECT_FALSE (p.probeMarkerLock.getToggleState());
     EXPECT_EQ (p.probeKnob.getDiscreteSteps(), 0) << "accepted: the probe is continuous";
 
@@ -388,7 +388,7 @@ TEST_F (WorkbenchPanelTest, TheLoopMenuSetsTheLayerItOpenedOn)
     auto& p = *panel;
     p.bindLayer (2);
     p.loopAction.triggerClick();
-    pump (20);
+    ASSERT_TRUE (runPosted());
     ASSERT_EQ (menus.count(), 1);
     ASSERT_EQ (menus.items().size(), 3u);
     EXPECT_EQ (menus.items()[2].text, "Ping Pong Loop");

@@ -12,7 +12,7 @@ DesktopWindow::DesktopWindow (juce::Component& content, juce::Point<int> topLeft
     component.addToDesktop (0);
     component.setVisible (true);
     // The X server maps the window asynchronously; wait until it shows.
-    pumpMessagesUntil ([this] { return component.getPeer() != nullptr && component.isShowing(); }, 5000);
+    pumpMessagesUntil ([this] { return component.getPeer() != nullptr && component.isShowing(); });
     pumpMessageLoop (20);
 }
 

@@ -33,7 +33,7 @@ GuiTest::~GuiTest()
 {
     // Let pending deletions and async callbacks of the test's components run
     // while the test's objects are still alive to receive them.
-    pump (5);
+    runPosted();
     resetLook();
 }
 

@@ -27,10 +27,12 @@ protected:
     // Runs the message loop for about `ms` milliseconds (timers, async updates, repaints).
     static void pump (int ms) { pumpMessageLoop (ms); }
     // Runs the message loop until `done` holds or `timeoutMs` passed; returns done's answer.
-    static bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+    static bool pumpUntil (const std::function<bool()>& done, int timeoutMs = defaultWaitMs)
     {
         return pumpMessagesUntil (done, timeoutMs);
     }
+    // Runs the message loop until every message posted so far has been dispatched.
+    static bool runPosted (int timeoutMs = defaultWaitMs) { return runPostedMessages (timeoutMs); }
 
     // Whether an X display is reachable (tests labelled "gui" run under xvfb-run).
     static bool hasDisplay();
