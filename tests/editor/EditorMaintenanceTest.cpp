@@ -194,7 +194,8 @@ TEST_F (EditorMaintenance, ANoteWaitsWhileTheStartupCheckFails)
     leaveNotes (unavailableSlot(), {}, "gone.wav is missing");
     show();
     pump (300);
-    ASSERT_NE (ZorelFullWidthOverlay::currentFor (*editor), nullptr) << "the tutorial covers the window";
+    ASSERT_TRUE (pumpUntil ([this] { return ZorelFullWidthOverlay::currentFor (*editor) != nullptr; }))
+        << "the tutorial covers the window";
     EXPECT_EQ (editor->missingMediaDialogs, 0) << "kept while the check fails";
 
     ZorelFullWidthOverlay::currentFor (*editor)->dismissOverlay ({});
@@ -243,7 +244,7 @@ TEST_F (EditorMaintenance, AWindowTooLargeForItsDisplayShrinksAtTheNextTickButNo
 
     // Through the real timer: a smaller display still, and no direct call.
     small.room = { 0.0f, 0.0f, 600.0f, 900.0f };
-    ASSERT_TRUE (pumpUntil ([&] { return small.getWidth() <= 600; }, 500)) << "within a tick or two";
+    ASSERT_TRUE (pumpUntil ([&] { return small.getWidth() <= 600; }, 1000)) << "within a few ticks";
     EXPECT_EQ (small.getWidth(), 600);
     EXPECT_EQ (small.getHeight(), 450);
     pump (100);

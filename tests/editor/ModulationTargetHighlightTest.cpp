@@ -349,6 +349,7 @@ TEST_F (TargetHighlight, ABurstOfChangesWhileShownIsRestyledOnceAndNothingIsRest
     root->addAndMakeVisible (overlay);
     hub.tick();
     pump (100);
+    ASSERT_TRUE (pumpUntil ([&] { return counted.colourChanges >= 2; }));
     EXPECT_EQ (counted.colourChanges, 2) << "one restore and one restyle";
     EXPECT_TRUE (overlay.isColourSpecified (juce::Label::textColourId)) << "the restyle saw the overlay";
 
@@ -360,6 +361,7 @@ TEST_F (TargetHighlight, ABurstOfChangesWhileShownIsRestyledOnceAndNothingIsRest
     counted.colourChanges = 0;
     selection.select (ModulatorId::module2);
     pump (100);
+    ASSERT_TRUE (pumpUntil ([&] { return counted.colourChanges >= 2; }));
     EXPECT_EQ (counted.colourChanges, 2);
 
     keys.set (0);

@@ -353,7 +353,7 @@ TEST_F (PresetFlows, SaveStartsWhereTheCurrentPresetSays)
         ASSERT_EQ (dialog()->getButtons().size(), 3u);
         EXPECT_EQ (dialog()->getButtons()[1]->getButtonText(), "Save As");
         answer (button);
-        pump (30);
+        ASSERT_TRUE (pumpUntil ([&] { return dialog() == nullptr; })) << button;
         if (button == 2)
             EXPECT_EQ (choosers.lastRequest().initialFile, mine);
         else
@@ -378,7 +378,7 @@ TEST_F (PresetFlows, SaveAsAsksBeforeTheCorrectedNameReplacesAFile)
         EXPECT_EQ (dialog()->dialogTitle(), "Save Preset");
         EXPECT_EQ (dialog()->messageText(), "Overwrite \"Pad\"?");
         answer (2);
-        pump (30);
+        ASSERT_TRUE (pumpUntil ([&] { return dialog() == nullptr; })) << typed;
         EXPECT_EQ (pad.loadFileAsString(), bytes) << "Cancel leaves the file as it was";
         EXPECT_EQ (currentFile(), juce::File());
     }

@@ -323,7 +323,7 @@ TEST_F (SetupPanelTest, TheManualIsFoundBesideTheBundleAndRefusedWhenMissingOrEx
         EXPECT_EQ (dialog->getMessage(), "The manual is missing. Reinstall ZOREL to restore it.");
         EXPECT_TRUE (opener.documents.empty());
         const_cast<ZorelModalDialog*> (dialog)->finish (1);
-        pump (20);
+        ASSERT_TRUE (pumpUntil ([this] { return dialogOver (*editor) == nullptr; }));
     }
     ASSERT_TRUE (manual.replaceWithText ("%PDF-1.4"));
     {

@@ -70,6 +70,8 @@ TEST_F (TargetHighlightInEditor, HoldingCtrlWithAnEvolvingRandomSourceMutesTheCo
     ASSERT_FALSE (domain::targetDescriptors[(size_t) modulationTargetOf (unreachable)].evolutionCapable);
     ASSERT_TRUE (domain::targetDescriptors[(size_t) modulationTargetOf (reachable)].evolutionCapable);
 
+    // The picture to compare against shows what the display frames draw.
+    ASSERT_TRUE (pumpUntil ([&] { return editor.nextRefreshTime() > 0.0; }));
     pump (100);
     const auto before = test::renderComponent (editor, renderScale);
 

@@ -119,8 +119,7 @@ TEST_F (Tutorial, FiveImagePagesWithDotsArrowsAndKeys)
     EXPECT_FALSE (press (editor, juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier));
     EXPECT_EQ (tutorialOver (editor), tutorial) << "Shift+Escape does nothing";
     EXPECT_TRUE (press (editor, juce::KeyPress::escapeKey));
-    pump (30);
-    EXPECT_EQ (tutorialOver (editor), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return tutorialOver (editor) == nullptr; }));
 }
 
 TEST_F (Tutorial, WithoutPicturesTheThreeTextPagesShow)
@@ -170,8 +169,7 @@ TEST_F (Tutorial, AnOptionClickAppliesAndSavesAtOnceAndSurvivesEscape)
     mouse.click (at (editor, tutorial->startupToggle));
     EXPECT_TRUE (editor.getPerformancePanel()->setupPanel.menuTutorialOnStartup);
     press (editor, juce::KeyPress::escapeKey);
-    pump (30);
-    EXPECT_EQ (tutorialOver (editor), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return tutorialOver (editor) == nullptr; }));
     const auto saved = ZorelSettings::load (sandbox / "settings.xml");
     EXPECT_FALSE (saved.tooltipsEnabled);
     EXPECT_TRUE (saved.tutorialOnStartup);
@@ -187,7 +185,7 @@ TEST_F (Tutorial, TheMenuOpensItAndThatPreventsTheAutomaticOne)
     auto* first = tutorialOver (editor);
     ASSERT_NE (first, nullptr);
     first->dismissOverlay ({});
-    pump (30);
+    ASSERT_TRUE (pumpUntil ([&] { return tutorialOver (editor) == nullptr; }));
     windows.push_back (std::make_unique<test::DesktopWindow> (editor));
     pump (300);
     EXPECT_EQ (tutorialOver (editor), nullptr) << "the automatic one does not follow";
@@ -207,12 +205,12 @@ TEST_F (Tutorial, AtStartItShowsOncePerProcessOnlyWhenAskedFor)
     EXPECT_EQ (tutorialOver (hidden), nullptr) << "not while the window is not showing";
 
     auto& first = open();
-    ASSERT_NE (tutorialOver (first), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return tutorialOver (first) != nullptr; }));
     EXPECT_FALSE (first.keyPressed (juce::KeyPress ('Z', juce::ModifierKeys (zorelui::shortcutModifierFlag()), 0)))
         << "the shortcuts wait while it shows";
     tutorialOver (first)->dismissOverlay ({});
     pump (250);
-    EXPECT_EQ (tutorialOver (first), nullptr) << "once per process";
+    EXPECT_TRUE (pumpUntil ([&] { return tutorialOver (first) == nullptr; })) << "once per process";
 
     auto& second = open();
     EXPECT_EQ (tutorialOver (second), nullptr) << "a later window shows neither";

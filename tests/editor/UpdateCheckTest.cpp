@@ -249,7 +249,7 @@ TEST_F (UpdateNotice, TheTutorialFollowsOnlyOnceTheNoticeIsClosed)
     auto& second = open();
     pump (400);
     EXPECT_EQ (ZorelFullWidthOverlay::currentFor (second), nullptr) << "a later window shows neither";
-    EXPECT_EQ (ZorelFullWidthOverlay::currentFor (first), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return ZorelFullWidthOverlay::currentFor (first) == nullptr; }));
 }
 } // namespace
 } // namespace zorel

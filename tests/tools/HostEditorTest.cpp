@@ -116,15 +116,91 @@ int brighterPadPixels (const juce::Image& picture, const juce::Image& reference)
     return brighter;
 }
 
+// The framework's binary XML: a magic, the text's length, the text and a zero.
+constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+
+std::unique_ptr<juce::XmlElement> xmlFromBinary (const juce::MemoryBlock& data)
+{
+    if (data.getSize() < 8 || juce::ByteOrder::littleEndianInt (data.getData()) != binaryXmlMagic)
+        return nullptr;
+    const auto length = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data.getData(), 4));
+    if ((size_t) length + 8 > data.getSize())
+        return nullptr;
+    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (data.getData()) + 8, (int) length));
+}
+
+juce::MemoryBlock binaryFromXml (const juce::XmlElement& xml)
+{
+    const auto text = xml.toString (juce::XmlElement::TextFormat().singleLine());
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) binaryXmlMagic);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+// A host state of the start-up sound with its one material in all six layers,
+// written by the tool itself and edited where the host keeps the plug-in's part.
+juce::File stateWithEveryLayerFilled (const ScratchFolder& scratch)
+{
+    const auto file = scratch.file ("six-layers.bin");
+    const auto saved = runTool ({ "--save-state", file.getFullPathName() });
+    EXPECT_EQ (saved.exitCode, 0) << saved.err;
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+
+    const auto host = xmlFromBinary (bytes);
+    auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock pluginBytes;
+    if (component == nullptr || ! pluginBytes.fromBase64Encoding (component->getAllSubText()))
+    {
+        ADD_FAILURE() << "no plug-in state in the host's state";
+        return {};
+    }
+    const auto plugin = xmlFromBinary (pluginBytes);
+    auto* materials = plugin != nullptr ? plugin->getChildByName ("materials") : nullptr;
+    auto* first = materials != nullptr ? materials->getChildByAttribute ("index", "0") : nullptr;
+    if (first == nullptr || ! first->getBoolAttribute ("loaded"))
+    {
+        ADD_FAILURE() << "the start-up sound holds no material in its first layer";
+        return {};
+    }
+    for (int layer = 1; layer < 6; ++layer)
+        if (auto* material = materials->getChildByAttribute ("index", juce::String (layer)))
+        {
+            for (int i = 0; i < first->getNumAttributes(); ++i)
+                material->setAttribute (first->getAttributeName (i), first->getAttributeValue (i));
+            material->setAttribute ("index", layer);
+        }
+
+    // The plug-in may keep more after its own text; that part stays as it was.
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (pluginBytes.getData(), 4));
+    auto edited = binaryFromXml (*plugin);
+    edited.append (juce::addBytesToPointer (pluginBytes.getData(), length + 9),
+                   pluginBytes.getSize() - juce::jmin (pluginBytes.getSize(), length + 9));
+    component->deleteAllTextElements();
+    component->addTextElement (edited.toBase64Encoding());
+    const auto written = binaryFromXml (*host);
+    EXPECT_TRUE (file.replaceWithData (written.getData(), written.getSize()));
+    return file;
+}
+
 TEST (HostEditor, GrainsLaunchedWhileTheEditorShowsFlashInTheGrainCloudPad)
 {
     if (! xvfbRunAvailable())
         GTEST_SKIP() << "xvfb-run is not installed";
 
-    // The start-up sound reads every layer at Probe 0, whose streaks leave past
-    // the pad's top at once; at the middle they run down from the dot through the
-    // pad. Dense, long grains keep a dozen of them alive at any moment.
-    juce::StringArray sound { "--set-normalised", "zoruvezi_density=1" };
+    // The pad shows one flash for each layer that launched since the editor's
+    // last display frame, so grains spread over six layers keep it lit even when
+    // a loaded machine draws only a few frames a second. Read at Probe 0, the
+    // streaks leave past the pad's top at once; at the middle they run from the
+    // dot through the pad. Dense, long grains keep dozens of them alive.
+    ScratchFolder scratch;
+    const auto everyLayer = stateWithEveryLayerFilled (scratch);
+    ASSERT_TRUE (everyLayer.existsAsFile());
+    juce::StringArray sound { "--load-state", everyLayer.getFullPathName(), "--set-normalised", "zoruvezi_density=1",
+                              "--set-normalised", "material_randomness=1" };
     for (int layer = 1; layer <= 6; ++layer)
         sound.addArray ({ "--set-normalised", "material_" + juce::String (layer) + "_probe=0.5", "--set-normalised",
                           "material_" + juce::String (layer) + "_fragment=0.85" });
@@ -137,7 +213,6 @@ TEST (HostEditor, GrainsLaunchedWhileTheEditorShowsFlashInTheGrainCloudPad)
         return runTool (arguments, true);
     };
 
-    ScratchFolder scratch;
     const auto played = shoot ({ "--note", "60:100:0:3", "--note", "64:100:0:3", "--note", "67:100:0:3" },
                                scratch.file ("flashes.png"));
     ASSERT_EQ (played.exitCode, 0) << played.err;

@@ -251,8 +251,11 @@ Editor (needs an X display; under CI use xvfb-run -a)
   --screenshot-at T          with --play-with-editor: take the screenshot when
                              playback reaches T seconds, with the notes still
                              sounding, so what only shows while sound plays is in
-                             it; the audio holds at T until the editor has drawn
-                             that moment (T before the end of the render)
+                             it; the audio waits at T until the editor has caught
+                             up, then plays on while the editor draws two turns
+                             of its message loop, and the picture follows (the
+                             log says at which second; T before the end of the
+                             render)
 
   --help                     this text
 

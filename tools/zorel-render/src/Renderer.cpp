@@ -71,11 +71,15 @@ SignalStats render (const std::vector<juce::AudioPluginInstance*>& instances,
     std::atomic<juce::int64> rendered { 0 };
     const auto runBlocks = [&]
     {
-        const auto started = std::chrono::steady_clock::now();
+        auto started = std::chrono::steady_clock::now();
         for (juce::int64 position = 0; position < totalSamples;)
         {
+            const auto changing = std::chrono::steady_clock::now();
             for (; nextChange < changes.size() && changes[nextChange].sample <= position; ++nextChange)
                 changes[nextChange].apply();
+            // A change that waits pauses the playback clock: afterwards the audio
+            // plays on in real time rather than racing to catch up.
+            started += std::chrono::steady_clock::now() - changing;
 
             auto numSamples = (int) juce::jmin ((juce::int64) blockSizes.next(), totalSamples - position);
             if (nextChange < changes.size())

@@ -30,6 +30,7 @@ struct RenderSettings
 };
 
 // Something to do to the instances between two blocks, before `sample` is rendered.
+// With realTimeWithMessageLoop, the time a change takes does not count as playback.
 struct TimedChange
 {
     juce::int64 sample = 0;

@@ -7,6 +7,7 @@
 #include "StateFiles.h"
 #include "ToolError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -52,35 +53,46 @@ juce::String describeRender (const Options& o, size_t numInstances)
          + (numInstances > 1 ? " on " + juce::String ((int) numInstances) + " instances" : juce::String());
 }
 
-// The screenshot moment of a render with the editor open. The audio thread holds
-// there, notes still sounding, until the message thread has let the editor draw
-// a few frames of that moment and taken the picture; so a message thread that
-// falls behind a loaded machine still pictures the moment asked for.
+// The screenshot moment of a render with the editor open. The audio thread waits
+// at the moment until the message thread has caught up with it, so a message
+// thread that falls behind a loaded machine still pictures that moment; then the
+// audio plays on while the editor draws a few turns of what sounds, and the
+// picture follows. Holding the audio until the picture would let what the editor
+// animates by its own clock (grain flashes) run out while nothing new sounds,
+// which on a loaded machine, where one turn of the loop takes a tenth of a
+// second or more, empties the picture.
 class ScreenshotMoment
 {
 public:
-    // Audio thread, at the moment: waits for the picture (at most ten seconds).
-    void holdAudio()
-    {
-        reached.store (true);
-        for (int waited = 0; ! taken.load() && waited < 10000; ++waited)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
+    // Audio thread, at the moment: waits for the message thread (at most ten seconds).
+    void holdAudio() { waitFor (released); }
+    // Audio thread, before the last sample: a render that ends first waits for
+    // the picture, so it still shows the sound (at most ten seconds).
+    void holdAudioUntilTaken() { waitFor (taken); }
 
-    // Message thread, after each turn of its loop: true once, when the editor
-    // has run a few turns since the audio reached the moment.
+    // Message thread, after each turn of its loop: true once, when the picture is due.
     bool readyToTake()
     {
         if (taken.load() || ! reached.load())
             return false;
-        return ++turnsSinceReached == 5;
+        if (! released.exchange (true))
+            return false;
+        return ++turnsSinceReleased == turnsOfPlay;
     }
 
-    void releaseAudio() { taken.store (true); }
+    void pictureTaken() { taken.store (true); }
 
 private:
-    std::atomic<bool> reached { false }, taken { false };
-    int turnsSinceReached = 0;
+    void waitFor (const std::atomic<bool>& flag)
+    {
+        reached.store (true);
+        for (int waited = 0; ! flag.load() && waited < 10000; ++waited)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    static constexpr int turnsOfPlay = 2;
+    std::atomic<bool> reached { false }, released { false }, taken { false };
+    int turnsSinceReleased = 0;
 };
 
 // One lifetime of the instances; returns how many non-finite samples they rendered.
@@ -135,15 +147,17 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
         ScreenshotMoment moment;
         if (takeScreenshot && o.screenshotAtSeconds.has_value())
         {
-            const auto at = *o.screenshotAtSeconds;
-            changes.push_back ({ (juce::int64) std::llround (at * o.sampleRate), [&moment] { moment.holdAudio(); } });
-            settings.whilePlaying = [&moment, &takeScreenshot, at] (double)
+            const auto lastSample = (juce::int64) std::llround (o.seconds * o.sampleRate) - 1;
+            changes.push_back ({ std::min ((juce::int64) std::llround (*o.screenshotAtSeconds * o.sampleRate), lastSample),
+                                 [&moment] { moment.holdAudio(); } });
+            changes.push_back ({ lastSample, [&moment] { moment.holdAudioUntilTaken(); } });
+            settings.whilePlaying = [&moment, &takeScreenshot] (double played)
             {
                 if (moment.readyToTake())
                 {
                     takeScreenshot();
-                    moment.releaseAudio();
-                    logLine ("screenshot taken at " + juce::String (at, 3) + " s of playback");
+                    moment.pictureTaken();
+                    logLine ("screenshot taken at " + juce::String (played, 3) + " s of playback");
                 }
             };
         }
