@@ -56,4 +56,28 @@ inline bool runPostedMessages (int timeoutMs = defaultWaitMs)
     juce::MessageManager::callAsync ([reached] { *reached = true; });
     return pumpMessagesUntil ([&reached] { return *reached; }, timeoutMs);
 }
+
+// Runs `look` on the message loop right after every message posted before the
+// call, ahead of anything those messages post in turn or other threads post
+// meanwhile. A wait with pumpMessagesUntil sees the state only once the loop
+// has drained its queue, so a state that a quick later message ends (an
+// answer taken before the worker's result lands) is seen here or not at all.
+// False when the messages did not run in time; `look` is then never run.
+inline bool runPostedThen (std::function<void()> look, int timeoutMs = defaultWaitMs)
+{
+    struct Marker
+    {
+        bool reached = false, wanted = true;
+    };
+    const auto marker = std::make_shared<Marker>();
+    juce::MessageManager::callAsync ([marker, look = std::move (look)]
+    {
+        if (marker->wanted)
+            look();
+        marker->reached = true;
+    });
+    const bool reached = pumpMessagesUntil ([&marker] { return marker->reached; }, timeoutMs);
+    marker->wanted = false;
+    return reached;
+}
 } // namespace zorel::test

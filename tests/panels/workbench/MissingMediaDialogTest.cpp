@@ -199,8 +199,19 @@ TEST_F (MissingMedia, AFolderSearchRelocatesWhatItFindsOnceAndMarksWhatItFindsTw
     EXPECT_EQ (choosers.lastRequest().patterns, "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg");
     ASSERT_TRUE (pumpUntil ([&] { return prompt() != nullptr; }));
     prompt()->finish (2);
-    ASSERT_TRUE (pumpUntil ([&] { return ! dialog()->getContinueButton().isEnabled(); }));
-    EXPECT_FALSE (dialog()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << "kept while relocating";
+    // Looked at right after the answer is taken (until then the prompt itself
+    // disables the dialog's buttons) and before the worker's result, which the
+    // loop may run in the same batch.
+    bool answered = false, continueEnabled = true, escapeTaken = true;
+    ASSERT_TRUE (test::runPostedThen ([&]
+    {
+        answered = prompt() == nullptr;
+        continueEnabled = dialog()->getContinueButton().isEnabled();
+        escapeTaken = dialog()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    }));
+    ASSERT_TRUE (answered);
+    EXPECT_FALSE (continueEnabled);
+    EXPECT_FALSE (escapeTaken) << "kept while relocating";
     ASSERT_TRUE (pumpUntil ([&] { return ! processor.materialView (1).unavailable && ! dialog()->isBusy(); }));
     EXPECT_NE (processor.materialView (1).material, nullptr);
     EXPECT_EQ (shownRows().size(), 2);
