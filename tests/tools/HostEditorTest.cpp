@@ -1,5 +1,6 @@
 #include "ToolRunner.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
 
@@ -116,30 +117,6 @@ int brighterPadPixels (const juce::Image& picture, const juce::Image& reference)
     return brighter;
 }
 
-// The framework's binary XML: a magic, the text's length, the text and a zero.
-constexpr juce::uint32 binaryXmlMagic = 0x21324356;
-
-std::unique_ptr<juce::XmlElement> xmlFromBinary (const juce::MemoryBlock& data)
-{
-    if (data.getSize() < 8 || juce::ByteOrder::littleEndianInt (data.getData()) != binaryXmlMagic)
-        return nullptr;
-    const auto length = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data.getData(), 4));
-    if ((size_t) length + 8 > data.getSize())
-        return nullptr;
-    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (data.getData()) + 8, (int) length));
-}
-
-juce::MemoryBlock binaryFromXml (const juce::XmlElement& xml)
-{
-    const auto text = xml.toString (juce::XmlElement::TextFormat().singleLine());
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) binaryXmlMagic);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 // A host state of the start-up sound with its one material in all six layers,
 // written by the tool itself and edited where the host keeps the plug-in's part.
 juce::File stateWithEveryLayerFilled (const ScratchFolder& scratch)
@@ -150,7 +127,7 @@ juce::File stateWithEveryLayerFilled (const ScratchFolder& scratch)
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
 
-    const auto host = xmlFromBinary (bytes);
+    const auto host = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
     auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
     juce::MemoryBlock pluginBytes;
     if (component == nullptr || ! pluginBytes.fromBase64Encoding (component->getAllSubText()))
@@ -158,7 +135,7 @@ juce::File stateWithEveryLayerFilled (const ScratchFolder& scratch)
         ADD_FAILURE() << "no plug-in state in the host's state";
         return {};
     }
-    const auto plugin = xmlFromBinary (pluginBytes);
+    const auto plugin = juce::AudioProcessor::getXmlFromBinary (pluginBytes.getData(), (int) pluginBytes.getSize());
     auto* materials = plugin != nullptr ? plugin->getChildByName ("materials") : nullptr;
     auto* first = materials != nullptr ? materials->getChildByAttribute ("index", "0") : nullptr;
     if (first == nullptr || ! first->getBoolAttribute ("loaded"))
@@ -176,12 +153,14 @@ juce::File stateWithEveryLayerFilled (const ScratchFolder& scratch)
 
     // The plug-in may keep more after its own text; that part stays as it was.
     const auto length = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (pluginBytes.getData(), 4));
-    auto edited = binaryFromXml (*plugin);
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary (*plugin, edited);
     edited.append (juce::addBytesToPointer (pluginBytes.getData(), length + 9),
                    pluginBytes.getSize() - juce::jmin (pluginBytes.getSize(), length + 9));
     component->deleteAllTextElements();
     component->addTextElement (edited.toBase64Encoding());
-    const auto written = binaryFromXml (*host);
+    juce::MemoryBlock written;
+    juce::AudioProcessor::copyXmlToBinary (*host, written);
     EXPECT_TRUE (file.replaceWithData (written.getData(), written.getSize()));
     return file;
 }
