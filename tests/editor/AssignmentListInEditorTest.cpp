@@ -73,7 +73,7 @@ TEST_F (AssignmentListInEditor, ACtrlDragOnAWorkbenchKnobAddsARowAndUndoAndRedoF
     const ModulationAssignment route { ModulatorId::module1, probeOfLayer1 };
     ASSERT_TRUE (model.contains (route));
     EXPECT_TRUE (shownRows().empty()) << "the row waits for the notification";
-    ASSERT_TRUE (pumpUntil ([&] { return ! shownRows().empty(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! shownRows().empty(); }));
     EXPECT_EQ (shownRows(), std::vector<ModulationAssignment> { route });
     auto& row = *panel().assignmentRows().front();
     EXPECT_EQ (row.getName(), "M01 / Probe");
@@ -82,14 +82,14 @@ TEST_F (AssignmentListInEditor, ACtrlDragOnAWorkbenchKnobAddsARowAndUndoAndRedoF
     test::writeSnapshot (test::renderComponent (panel(), 2.0f), "mod-engine-list-after-ctrl-drag");
 
     auto& setup = editor->getPerformancePanel()->setupPanel;
-    ASSERT_TRUE (pumpUntil ([&] { return setup.undoButton.isEnabled(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return setup.undoButton.isEnabled(); }));
     mouse.click (inEditor (setup, setup.undoButton.getBounds().getCentre()));
     EXPECT_FALSE (model.contains (route));
-    ASSERT_TRUE (pumpUntil ([&] { return shownRows().empty(); }, 2000)) << "undo took the row away";
+    ASSERT_TRUE (pumpUntil ([&] { return shownRows().empty(); })) << "undo took the row away";
 
     mouse.click (inEditor (setup, setup.redoButton.getBounds().getCentre()));
     EXPECT_TRUE (model.contains (route));
-    ASSERT_TRUE (pumpUntil ([&] { return ! shownRows().empty(); }, 2000)) << "redo brought it back";
+    ASSERT_TRUE (pumpUntil ([&] { return ! shownRows().empty(); })) << "redo brought it back";
     EXPECT_EQ (shownRows(), std::vector<ModulationAssignment> { route });
 }
 } // namespace

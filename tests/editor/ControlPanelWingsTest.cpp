@@ -105,7 +105,7 @@ TEST_F (Wings, TwoClicksInsideTheTransitionEndWhereTheyStarted)
 
     // Through the real timer as well: the transition settles by itself.
     clickToggle (editor);
-    ASSERT_TRUE (pumpUntil ([&] { return ! editor.isTimerRunning (wingTimer); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor.isTimerRunning (wingTimer); }));
     EXPECT_EQ (sizeOf (editor), juce::Point<int> (314, 685));
 }
 
@@ -147,14 +147,14 @@ TEST_F (Wings, TheStandaloneWindowKeepsItsRightEdge)
     editor->timerCallback (wingTimer);
     pump (200);
     EXPECT_EQ (editor->getWidth(), 314);
-    EXPECT_TRUE (pumpUntil ([&] { return window.getRight() == right; }, 2000)) << window.getBounds().toString();
+    EXPECT_TRUE (pumpUntil ([&] { return window.getRight() == right; })) << window.getBounds().toString();
 
     clickToggle (*editor);
     editor->timerCallback (wingTimer);
     editor->timerCallback (wingTimer);
     pump (200);
     EXPECT_EQ (editor->getWidth(), 914);
-    EXPECT_TRUE (pumpUntil ([&] { return window.getRight() == right; }, 2000)) << "the window grows to the left, "
+    EXPECT_TRUE (pumpUntil ([&] { return window.getRight() == right; })) << "the window grows to the left, "
                                                                                  << window.getBounds().toString();
     window.clearContentComponent();
 }

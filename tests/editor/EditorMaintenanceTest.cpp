@@ -82,12 +82,12 @@ TEST_F (EditorMaintenance, AKnobMoveMarksThePresetAtTheNextTickAndMovingBackExac
     const auto centre = editor->getLocalPoint (&knob, knob.getLocalBounds().getCentre()).toFloat();
     test::PeerMouse mouse (*editor);
     mouse.drag (centre, centre.translated (0.0f, -30.0f));
-    ASSERT_TRUE (pumpUntil ([this] { return presetSelector().isDirty(); }, 1000)) << "within a few ticks";
+    ASSERT_TRUE (pumpUntil ([this] { return presetSelector().isDirty(); })) << "the maintenance tick marks it";
     EXPECT_EQ (presetSelector().itemText(), "INIT MATERIAL STUDY");
 
     // Undo puts the value back exactly: the fingerprints agree again.
     ASSERT_TRUE (window->peer().handleKeyPress (juce::KeyPress ('Z', juce::ModifierKeys (zorelui::shortcutModifierFlag()), 0)));
-    ASSERT_TRUE (pumpUntil ([this] { return ! presetSelector().isDirty(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([this] { return ! presetSelector().isDirty(); }));
 }
 
 TEST_F (EditorMaintenance, TheMarkIsRecomputedOnlyWhenTheStampMovesAndNamesCompareAsTheyShould)
@@ -145,13 +145,13 @@ TEST_F (EditorMaintenance, TheRecoveryNoticeComesFirstAndTheMissingMediaDialogAt
         blocker.exitModalState (0);
     }
 
-    ASSERT_TRUE (pumpUntil ([this] { return dialog() != nullptr; }, 1000)) << "the 100 ms tick shows it";
+    ASSERT_TRUE (pumpUntil ([this] { return dialog() != nullptr; })) << "the 100 ms tick shows it";
     EXPECT_EQ (dialog()->getName(), "Files recovered; preset needs saving");
     EXPECT_EQ (dialog()->getMessage(), "Recovered 1 file.");
     EXPECT_EQ (editor->missingMediaDialogs, 0);
 
     const_cast<ZorelModalDialog*> (dialog())->finish (1);
-    ASSERT_TRUE (pumpUntil ([this] { return editor->missingMediaDialogs == 1; }, 1000));
+    ASSERT_TRUE (pumpUntil ([this] { return editor->missingMediaDialogs == 1; }));
     pump (250);
     EXPECT_EQ (editor->missingMediaDialogs, 1) << "the note was taken";
 }
@@ -184,7 +184,7 @@ TEST_F (EditorMaintenance, AHostRestoreWithAnotherColourReachesTheWindowAtTheNex
     processor.setStateInformation (state.getData(), (int) state.getSize());
     ASSERT_TRUE (pumpUntil ([this] { return processor.getInstanceColourId() == 5; }));
     // A loaded machine may run the 33 ms timer late, so wait for the tick itself.
-    EXPECT_TRUE (pumpUntil ([this] { return (int) editor->getProperties()[zorelui::instanceColourProperty] == 5; }, 1000));
+    EXPECT_TRUE (pumpUntil ([this] { return (int) editor->getProperties()[zorelui::instanceColourProperty] == 5; }));
 }
 
 TEST_F (EditorMaintenance, ANoteWaitsWhileTheStartupCheckFails)
@@ -199,7 +199,7 @@ TEST_F (EditorMaintenance, ANoteWaitsWhileTheStartupCheckFails)
     EXPECT_EQ (editor->missingMediaDialogs, 0) << "kept while the check fails";
 
     ZorelFullWidthOverlay::currentFor (*editor)->dismissOverlay ({});
-    ASSERT_TRUE (pumpUntil ([this] { return editor->missingMediaDialogs == 1; }, 1000));
+    ASSERT_TRUE (pumpUntil ([this] { return editor->missingMediaDialogs == 1; }));
 }
 
 // An editor whose display can be made smaller while it is open, as when the
@@ -231,7 +231,7 @@ TEST_F (EditorMaintenance, AWindowTooLargeForItsDisplayShrinksAtTheNextTickButNo
     EXPECT_EQ (small.getWidth(), 914) << "the wings are switching: left alone";
     EXPECT_EQ (small.getHeight(), 685);
     mouse.click (toggle.getLocalBounds().getCentre().toFloat());
-    ASSERT_TRUE (pumpUntil ([&] { return ! small.isTimerRunning (2); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! small.isTimerRunning (2); }));
     ASSERT_TRUE (small.isControlPanelOpen());
 
     // Put back where it was before the room shrank, then one tick.
@@ -244,7 +244,7 @@ TEST_F (EditorMaintenance, AWindowTooLargeForItsDisplayShrinksAtTheNextTickButNo
 
     // Through the real timer: a smaller display still, and no direct call.
     small.room = { 0.0f, 0.0f, 600.0f, 900.0f };
-    ASSERT_TRUE (pumpUntil ([&] { return small.getWidth() <= 600; }, 1000)) << "within a few ticks";
+    ASSERT_TRUE (pumpUntil ([&] { return small.getWidth() <= 600; })) << "the maintenance tick shrinks it";
     EXPECT_EQ (small.getWidth(), 600);
     EXPECT_EQ (small.getHeight(), 450);
     pump (100);

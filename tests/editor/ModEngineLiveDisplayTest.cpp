@@ -276,7 +276,7 @@ TEST_F (ModEngineLiveDisplay, TheVisibleRowsShowTheirSourcesShareOfTheLiveValue)
 
     // A bypassed assignment shows no live dot; the other keeps its own.
     rig->getModulationModel().setBypassed ({ randomSlot, magTarget }, true);
-    ASSERT_TRUE (pumpUntil ([&] { return magRow.rangeControl.displayState.disabled; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return magRow.rangeControl.displayState.disabled; }));
     editor.refreshLiveDisplay (t += 1.0 / 60.0);
     EXPECT_FALSE (magRow.rangeControl.livePosition.has_value());
     EXPECT_TRUE (probeRow.rangeControl.livePosition.has_value());

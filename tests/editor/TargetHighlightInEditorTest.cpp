@@ -77,7 +77,7 @@ TEST_F (TargetHighlightInEditor, HoldingCtrlWithAnEvolvingRandomSourceMutesTheCo
 
     keys.set (juce::ModifierKeys::ctrlModifier);
     const auto heldAt = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (pumpUntil ([&] { return editor.targetHighlightView().isShown(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return editor.targetHighlightView().isShown(); }));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - heldAt, 500.0);
     pump (50);
     const auto shown = test::renderComponent (editor, renderScale);
@@ -102,7 +102,7 @@ TEST_F (TargetHighlightInEditor, HoldingCtrlWithAnEvolvingRandomSourceMutesTheCo
     EXPECT_LE (test::channelDistance (shown.getPixelAt (kept.x, kept.y), before.getPixelAt (kept.x, kept.y)), 2);
 
     keys.set (0);
-    ASSERT_TRUE (pumpUntil ([&] { return ! editor.targetHighlightView().isShown(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor.targetHighlightView().isShown(); }));
     pump (50);
     const auto after = test::renderComponent (editor, renderScale);
     EXPECT_LE (test::channelDistance (after.getPixelAt (muted.x, muted.y), mutedBefore), 2);

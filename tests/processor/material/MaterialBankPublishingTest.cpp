@@ -105,7 +105,7 @@ TEST_F (BankFixture, TheProcessorTimerCleansUp)
     ASSERT_TRUE (retired (asset));
     probe = nullptr;
 
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! retired (asset); }, 3000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! retired (asset); }));
 }
 
 TEST_F (BankFixture, ABypassedSlotIsSilentAndKeepsItsAsset)
