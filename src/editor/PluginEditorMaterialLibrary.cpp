@@ -2,7 +2,7 @@
 // layer, the material library menu and its stepping, storing a layer's
 // material in the library, and the workbench's six callbacks.
 
-#include "editor/LibraryItemSelector.h"
+#include "ui/LibraryItemSelector.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 

@@ -6,8 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "domain/ModulatorConfig.h"
-#include "editor/GrainDisplayTable.h"
-#include "editor/LibraryItemSelector.h"
+#include "ui/GrainDisplayTable.h"
+#include "ui/LibraryItemSelector.h"
 #include "panels/modengine/ShapePlotGeometry.h"
 #include "processor/modulation/ModulationModel.h"
 #include "processor/modulation/ModulationSelection.h"

@@ -4,8 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/HeaderPanel.h"
-#include "editor/SetupPanel.h"
+#include "panels/performance/HeaderPanel.h"
+#include "panels/performance/SetupPanel.h"
 #include "panels/PanelFrame.h"
 #include "panels/performance/GrainCloudPanel.h"
 #include "panels/performance/SelectorPanel.h"

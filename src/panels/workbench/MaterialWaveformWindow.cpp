@@ -5,7 +5,7 @@
 
 #include "domain/MarkerMap.h"
 #include "domain/TargetDescriptors.h"
-#include "editor/GrainDisplayTable.h"
+#include "ui/GrainDisplayTable.h"
 #include "processor/material/PreparedMaterial.h"
 #include "ui/ZorelTheme.h"
 

@@ -6,7 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "domain/MaterialMarkerState.h"
-#include "editor/LibraryItemSelector.h"
+#include "ui/LibraryItemSelector.h"
 #include "panels/PanelFrame.h"
 #include "panels/workbench/MaterialLayerOrnament.h"
 #include "panels/workbench/MaterialLockButton.h"

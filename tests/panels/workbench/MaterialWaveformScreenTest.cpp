@@ -1,4 +1,4 @@
-#include "editor/GrainDisplayTable.h"
+#include "ui/GrainDisplayTable.h"
 #include "panels/workbench/WaveformWindowRig.h"
 #include "support/ui/DesktopWindow.h"
 #include "support/ui/Snapshots.h"

@@ -2,7 +2,7 @@
 #include <random>
 
 #include "domain/SourceSection.h"
-#include "editor/GrainDisplayTable.h"
+#include "ui/GrainDisplayTable.h"
 #include "panels/workbench/WaveformWindowRig.h"
 #include "support/ui/Snapshots.h"
 #include "ui/ZorelTheme.h"
