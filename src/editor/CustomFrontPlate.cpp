@@ -1,5 +1,8 @@
 #include "editor/CustomFrontPlate.h"
 
+#include "editor/JpegPlate.h"
+#include "editor/PngPlate.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -22,6 +25,13 @@ std::optional<juce::Point<int>> asSize (std::int64_t width, std::int64_t height)
     constexpr std::int64_t limit = 1 << 30;
     return juce::Point<int> (static_cast<int> (std::min (width, limit)), static_cast<int> (std::min (height, limit)));
 }
+
+bool isGif (const unsigned char* p, std::size_t size)
+{
+    return size >= 6 && (std::memcmp (p, "GIF87a", 6) == 0 || std::memcmp (p, "GIF89a", 6) == 0);
+}
+
+bool isJpeg (const unsigned char* p, std::size_t size) { return size >= 4 && p[0] == 0xff && p[1] == 0xd8; }
 
 std::optional<juce::Point<int>> jpegSize (const unsigned char* p, std::size_t size)
 {
@@ -52,6 +62,56 @@ std::optional<juce::Point<int>> jpegSize (const unsigned char* p, std::size_t si
             return asSize (bigEndian16 (p + at + 7), bigEndian16 (p + at + 5));
         }
         at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+// Skips the sub-blocks of a GIF block up to the empty one that ends them.
+bool skipSubBlocks (const unsigned char* p, std::size_t size, std::size_t& at)
+{
+    while (at < size)
+    {
+        const auto length = p[at++];
+        if (length == 0)
+            return true;
+        if (length > size - at)
+            return false;
+        at += length;
+    }
+    return false;
+}
+
+// The size of the first image of a GIF, from which the decoder sizes its
+// picture whatever the logical screen says. Every block before it must be
+// whole: the decoder passes over bytes it does not know, so a stream this walk
+// reads differently could lead it to another descriptor.
+std::optional<juce::Point<int>> gifSize (const unsigned char* p, std::size_t size)
+{
+    if (size < 13 || (p[6] | p[7]) == 0 || (p[8] | p[9]) == 0)
+        return std::nullopt;
+    std::size_t at = 13;
+    if ((p[10] & 0x80) != 0)
+        at += 3u * (2u << (p[10] & 7));
+
+    while (at < size)
+    {
+        const auto introducer = p[at++];
+        if (introducer == 0x2c)
+        {
+            if (size - at < 9)
+                return std::nullopt;
+            return asSize (p[at + 4] | (p[at + 5] << 8), p[at + 6] | (p[at + 7] << 8));
+        }
+        if (introducer != 0x21 || at >= size)
+            return std::nullopt;
+
+        // The decoder reads a graphic control block of four bytes and then
+        // goes on to the end of the extension, also past an early empty block.
+        const auto label = p[at++];
+        if (label == 0xf9 && (at >= size || p[at] < 4))
+            return std::nullopt;
+        if (! skipSubBlocks (p, size, at))
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -89,14 +149,30 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& contents)
 std::optional<juce::Point<int>> CustomFrontPlate::statedSize (const void* data, std::size_t size)
 {
     const auto* p = static_cast<const unsigned char*> (data);
-    static constexpr unsigned char pngSignature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
-    if (size >= 24 && std::memcmp (p, pngSignature, sizeof (pngSignature)) == 0 && std::memcmp (p + 12, "IHDR", 4) == 0)
+    if (PngPlate::hasSignature (data, size) && size >= 24 && std::memcmp (p + 12, "IHDR", 4) == 0)
         return asSize (bigEndian32 (p + 16), bigEndian32 (p + 20));
-    if (size >= 10 && (std::memcmp (p, "GIF87a", 6) == 0 || std::memcmp (p, "GIF89a", 6) == 0))
-        return asSize (p[6] | (p[7] << 8), p[8] | (p[9] << 8));
-    if (size >= 4 && p[0] == 0xff && p[1] == 0xd8)
+    if (isGif (p, size))
+        return gifSize (p, size);
+    if (isJpeg (p, size))
         return jpegSize (p, size);
     return std::nullopt;
+}
+
+juce::Image CustomFrontPlate::decode (const void* data, std::size_t size)
+{
+    // The framework's PNG and JPEG readers are never given a stranger's bytes.
+    if (PngPlate::hasSignature (data, size))
+        return PngPlate::decode (data, size, maxSide);
+
+    const auto* p = static_cast<const unsigned char*> (data);
+    const auto stated = statedSize (data, size);
+    if (! stated.has_value() || stated->x <= 0 || stated->y <= 0 || stated->x > maxSide || stated->y > maxSide)
+        return {};
+
+    if (isJpeg (p, size))
+        return JpegPlate::decode (data, size, maxSide);
+    juce::MemoryInputStream in (data, size, false);
+    return juce::GIFImageFormat().decodeImage (in);
 }
 
 juce::Image CustomFrontPlate::load (const juce::String& path)
@@ -107,10 +183,6 @@ juce::Image CustomFrontPlate::load (const juce::String& path)
     juce::MemoryBlock contents;
     if (! readRegularFile (juce::File (path), contents))
         return {};
-
-    const auto size = statedSize (contents.getData(), contents.getSize());
-    if (! size.has_value() || size->x <= 0 || size->y <= 0 || size->x > maxSide || size->y > maxSide)
-        return {};
-    return juce::ImageFileFormat::loadFrom (contents.getData(), contents.getSize());
+    return decode (contents.getData(), contents.getSize());
 }
 } // namespace zorel

@@ -8,9 +8,10 @@
 namespace zorel
 {
 // The user's own front plate, named in the settings. The file is a stranger's:
-// only a regular file of bounded size is read, and only an image whose header
-// states sane dimensions is decoded, so opening the editor can neither hang on
-// a FIFO or device nor run out of memory on a huge or hostile image.
+// only a regular file of bounded size is read, so opening the editor never
+// hangs on a FIFO or device; PNG and JPEG are decoded by the project's own
+// readers, which survive any error of the libraries they call, and a GIF
+// reaches the framework's decoder only when the size it allocates for is sane.
 struct CustomFrontPlate
 {
     static constexpr std::int64_t maxFileBytes = 32 * 1024 * 1024;
@@ -20,8 +21,13 @@ struct CustomFrontPlate
     // and for a file that cannot be used.
     static juce::Image load (const juce::String& path);
 
-    // The width and height a PNG, JPEG or GIF header states; empty when the data
-    // is none of these or the header is cut short.
+    // The plate these bytes hold, through the same checks as load; null when
+    // the data cannot be used.
+    static juce::Image decode (const void* data, std::size_t size);
+
+    // The width and height a PNG header, the first frame of a JPEG or the first
+    // image of a GIF states; empty when the data is none of these or is cut
+    // short before the size.
     static std::optional<juce::Point<int>> statedSize (const void* data, std::size_t size);
 };
 } // namespace zorel
