@@ -71,45 +71,16 @@ TEST (CustomFrontPlate, OnlyAUsableImageAtAnAbsolutePathLoads)
     }
 }
 
-TEST (CustomFrontPlate, ReadsTheStatedSizeOfEachFormatAndRefusesTruncatedHeaders)
-{
-    // The decoder sizes a GIF's picture from its first image, not the screen.
-    const auto gif = test::gifOf (16, 16, 800, 600);
-    EXPECT_EQ (CustomFrontPlate::statedSize (gif.getData(), gif.getSize()), juce::Point<int> (800, 600));
-    EXPECT_FALSE (CustomFrontPlate::statedSize (gif.getData(), 24).has_value());
-
-    // SOI, an APP0 segment to skip, then a baseline frame header.
-    const unsigned char jpeg[] = { 0xff, 0xd8, 0xff, 0xe0, 0x00, 0x04, 0x00, 0x00, 0xff, 0xc0,
-                                   0x00, 0x11, 0x08, 0x01, 0xe0, 0x02, 0x80, 0x03 };
-    EXPECT_EQ (CustomFrontPlate::statedSize (jpeg, sizeof (jpeg)), juce::Point<int> (640, 480));
-    EXPECT_FALSE (CustomFrontPlate::statedSize (jpeg, 12).has_value());
-
-    // A segment length that points far past the end.
-    const unsigned char runaway[] = { 0xff, 0xd8, 0xff, 0xe1, 0xff, 0xff, 0x00 };
-    EXPECT_FALSE (CustomFrontPlate::statedSize (runaway, sizeof (runaway)).has_value());
-    EXPECT_FALSE (CustomFrontPlate::statedSize (gif.getData(), 3).has_value());
-}
-
 // Each of these made the framework's decoder crash the process, or allocate for
 // a picture far larger than the file: none may reach it.
 TEST (CustomFrontPlate, DamagedOrLyingImagesDecodeToNothing)
 {
     const auto png = test::pngOf (test::filledImage (64, 48, juce::Colours::red));
     const auto jpeg = test::jpegOf (test::filledImage (64, 48, juce::Colours::red));
-    // A graphic control extension whose first block is empty: the decoder
-    // reads on, takes a small image's descriptor for a block of 44 bytes, and
-    // comes to a lying image after it.
-    juce::MemoryBlock tricked;
-    {
-        const auto small = test::gifOf (1, 1, 1, 1);
-        const auto lying = test::gifOf (1, 1, 65535, 65535);
-        const auto* smallBytes = static_cast<const char*> (small.getData());
-        tricked.append (smallBytes, 19);
-        tricked.append ("\x21\xf9\x00", 3);
-        tricked.append (smallBytes + 19, 15); // the small image without the trailer
-        tricked.append (juce::MemoryBlock (31, true).getData(), 31); // the rest of 44, then an empty block
-        tricked.append (static_cast<const char*> (lying.getData()) + 19, 16);
-    }
+    auto wideCode = test::gifOf (16, 16, 1, 1);
+    static_cast<unsigned char*> (wideCode.getData())[29] = 30; // LZW code size
+    // A segment length that points far past the end.
+    const unsigned char runaway[] = { 0xff, 0xd8, 0xff, 0xe1, 0xff, 0xff, 0x00 };
 
     struct Case
     {
@@ -125,20 +96,23 @@ TEST (CustomFrontPlate, DamagedOrLyingImagesDecodeToNothing)
         { "JPEG cut in its header", test::cutShort (jpeg, 40) },
         { "GIF with a 65535 x 65535 image on a 16 x 16 screen", test::gifOf (16, 16, 65535, 65535) },
         { "GIF with an empty image", test::gifOf (16, 16, 0, 16) },
-        { "GIF that leads the decoder past its first image", tricked },
+        { "GIF with a code size wider than any table", wideCode },
+        { "JPEG whose segment runs past the end", juce::MemoryBlock (runaway, sizeof (runaway)) },
         { "GIF cut before its image", test::cutShort (test::gifOf (16, 16, 1, 1), 20) },
     };
     for (const auto& c : cases)
         EXPECT_FALSE (CustomFrontPlate::decode (c.bytes.getData(), c.bytes.getSize()).isValid()) << c.what;
 
-    // Cut anywhere, neither decodes.
-    for (const auto* file : { &png, &jpeg })
-        for (std::size_t keep = 0; keep < file->getSize(); ++keep)
+    // Cut anywhere, none decodes; a GIF needs no more than its image's data.
+    const auto gif = test::gifOf (16, 16, 1, 1);
+    for (const auto& [file, needed] : { std::pair (&png, png.getSize()), std::pair (&jpeg, jpeg.getSize()),
+                                        std::pair (&gif, gif.getSize() - 2) })
+        for (std::size_t keep = 0; keep < needed; ++keep)
             EXPECT_FALSE (CustomFrontPlate::decode (file->getData(), keep).isValid()) << keep;
 }
 
-// The project's own PNG reader gives the pixels the framework's gives for the
-// same good file, alpha and premultiplication included.
+// The project's own readers give the pixels of good files: for PNG the very
+// pixels the framework's reader gives, alpha and premultiplication included.
 TEST (CustomFrontPlate, GoodImagesOfEveryFormatDecode)
 {
     juce::Image translucent (juce::Image::ARGB, 40, 30, true);
@@ -164,6 +138,15 @@ TEST (CustomFrontPlate, GoodImagesOfEveryFormatDecode)
     const auto fromGif = CustomFrontPlate::decode (gif.getData(), gif.getSize());
     ASSERT_TRUE (fromGif.isValid());
     EXPECT_EQ (fromGif.getPixelAt (0, 0), juce::Colours::red);
+    EXPECT_FALSE (fromGif.hasAlphaChannel());
+
+    // A graphic control block before the image names colour 0 transparent.
+    juce::MemoryBlock transparentGif (gif.getData(), 19);
+    transparentGif.append ("\x21\xf9\x04\x01\x00\x00\x00\x00", 8);
+    transparentGif.append (static_cast<const char*> (gif.getData()) + 19, gif.getSize() - 19);
+    const auto clear = CustomFrontPlate::decode (transparentGif.getData(), transparentGif.getSize());
+    ASSERT_TRUE (clear.isValid());
+    EXPECT_EQ (clear.getPixelAt (0, 0).getAlpha(), 0);
 
     const auto jpeg = test::jpegOf (test::filledImage (64, 48, juce::Colours::red));
     const auto fromJpeg = CustomFrontPlate::decode (jpeg.getData(), jpeg.getSize());
