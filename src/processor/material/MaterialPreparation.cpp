@@ -108,6 +108,8 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (WorkerLin
     std::vector<juce::File> layerFiles ((size_t) numSlots);
     for (int i = 0; i < count; ++i)
         layerFiles[(size_t) ((start + i) % numSlots)] = files.getReference (i);
+    if (stale())
+        return change;
     if (const auto over = SharedMaterialDecoder::firstLayerOverTotal (layerFiles); over >= 0)
     {
         change.error = SharedMaterialDecoder::doesNotFitMessage (over);

@@ -7,6 +7,7 @@
 #include "processor/material/SharedMaterialDecoder.h"
 #include "processor/PluginProcessor.h"
 #include "processor/presets/PresetState.h"
+#include "support/MessageLoop.h"
 #include "support/TestSupport.h"
 
 namespace zorel
@@ -125,6 +126,23 @@ TEST (SharedMaterialDecoder, AStateBeyondTheTotalIsRefusedAndTheSoundKept)
         << log.lines().joinIntoString ("\n");
     EXPECT_EQ (processor.captureMaterialSlotState (0).material, kept);
     EXPECT_EQ (processor.createPresetFingerprint(), fingerprint);
+}
+TEST (SharedMaterialDecoder, ADropBeyondTheTotalFailsAndTheLayersStay)
+{
+    test::TempFolder folder;
+    ZorelAudioProcessor processor;
+    const auto before = processor.captureMaterialSlotState (5);
+
+    test::Outcome outcome;
+    processor.loadMaterialFilesAsync (3, { sparseWav (folder / "a.wav", longest), sparseWav (folder / "b.wav", longest),
+                                           sparseWav (folder / "c.wav", longest) },
+                                      outcome.callback());
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return outcome.calls > 0; }));
+    EXPECT_EQ (outcome.result, PreparationResult::failed);
+    EXPECT_EQ (outcome.message,
+               "Layer 6 does not fit: the layers together would need more than 2 GB; the current sound is unchanged.");
+    EXPECT_EQ (processor.captureMaterialSlotState (5).displayName, before.displayName);
+    EXPECT_TRUE (processor.getUndoManager().getUndoDescriptions().isEmpty());
 }
 } // namespace
 } // namespace zorel
