@@ -24,7 +24,7 @@ symbolizer="$(command -v llvm-symbolizer-22 || command -v llvm-symbolizer || tru
 export ASAN_OPTIONS="detect_leaks=1${symbolizer:+:external_symbolizer_path=$symbolizer}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${symbolizer:+:external_symbolizer_path=$symbolizer}"
 
-for target in host_state preset_file outside_xml settings shape_preset material; do
+for target in host_state preset_file outside_xml settings shape_preset material front_plate; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   inputs=("$corpus" "$build/seeds/$target")
