@@ -15,7 +15,9 @@ struct DecimalNumber
 
 DecimalNumber findDecimalNumber (const juce::String& text)
 {
-    const auto isDigit = [&text] (int i) { return i >= 0 && i < text.length() && juce::CharacterFunctions::isDigit (text[i]); };
+    const auto isDigit = [&text] (int i) {
+        return i >= 0 && i < text.length() && juce::CharacterFunctions::isDigit (text[i]);
+    };
     for (int point = text.indexOfChar ('.'); point >= 0; point = text.indexOfChar (point + 1, '.'))
     {
         if (! isDigit (point - 1) || ! isDigit (point + 1))

@@ -158,7 +158,8 @@ TEST_F (AssignmentListInEditor, EndTextsFitTheirBoxesAndAWholeCycleReadsFull)
     EXPECT_NEAR ((float) drawn.getLength(), full, 3.0f) << "not " << Row::valueFont().getStringWidthFloat ("0.0%");
     auto barAt = [&] (Row& row, float position) {
         auto& bar = row.rangeControl;
-        const auto p = editor->getLocalPoint (&bar, juce::Point<float> (bar.xOf (position), (float) bar.getHeight() * 0.5f));
+        const juce::Point<float> onTrack (bar.xOf (position), (float) bar.getHeight() * 0.5f);
+        const auto p = editor->getLocalPoint (&bar, onTrack);
         return picture.getPixelAt (juce::roundToInt (p.x), juce::roundToInt (p.y)).getPerceivedBrightness();
     };
     for (const float position : { 0.25f, 0.75f })

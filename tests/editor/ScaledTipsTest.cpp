@@ -29,7 +29,8 @@ struct DrawnTip
 
 DrawnTip drawnTip (const juce::Image& picture, juce::Rectangle<int> box)
 {
-    const auto rows = test::inkRows (picture, box.reduced (2), [] (juce::Colour c) { return c.getPerceivedBrightness() > 0.45f; });
+    const auto light = [] (juce::Colour c) { return c.getPerceivedBrightness() > 0.45f; };
+    const auto rows = test::inkRows (picture, box.reduced (2), light);
     return { box, rows.empty() ? 0 : rows.front().height() };
 }
 

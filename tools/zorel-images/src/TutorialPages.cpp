@@ -51,8 +51,8 @@ juce::Font font (float h, bool bold = false) { return juce::Font (h, bold ? juce
 void requireWhole (const juce::Font& f, const juce::String& words, int width, int lines)
 {
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (f, words, 0.0f, 0.0f, (float) width, f.getHeight() * (float) lines, juce::Justification::topLeft,
-                          lines, 1.0f);
+    glyphs.addFittedText (f, words, 0.0f, 0.0f, (float) width, f.getHeight() * (float) lines,
+                          juce::Justification::topLeft, lines, 1.0f);
     juce::String shown;
     for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
         if (! glyphs.getGlyph (i).isWhitespace())
