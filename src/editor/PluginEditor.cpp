@@ -45,9 +45,13 @@ ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner
       presetManager (owner),
       presetLibrary (ContentLibrary::defaultRoot()),
       materialLibrary (ContentLibrary::defaultRoot()),
-      tooltipWindow (this, tooltipDelayMs),
+      tooltipWindow (&tooltipLayer, tooltipDelayMs),
       currentPresetName ("INIT MATERIAL STUDY")
 {
+    tooltipLayer.setName ("tooltip layer");
+    tooltipLayer.setInterceptsMouseClicks (false, true);
+    tooltipLayer.setAlwaysOnTop (true);
+    addAndMakeVisible (tooltipLayer);
     tooltipWindow.setName ("tooltip");
     tooltipWindow.setLookAndFeel (&StylizedMenu::look());
 
@@ -413,6 +417,9 @@ void ZorelAudioProcessorEditor::applyEditorScale (juce::Component& child, juce::
 void ZorelAudioProcessorEditor::resized()
 {
     targetHighlight.setBounds (getLocalBounds());
+    applyEditorScale (tooltipLayer, { static_cast<float> (-editorscale::frameShift (controlPanelOpen)), 0.0f,
+                                      static_cast<float> (editorscale::frameWidth (controlPanelOpen)),
+                                      static_cast<float> (editorscale::frameHeight) });
     if (controlPanel != nullptr)
         applyEditorScale (*controlPanel, { 9.0f, 9.0f, 582.0f, 667.0f });
     if (performancePanel != nullptr)

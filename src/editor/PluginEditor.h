@@ -273,6 +273,9 @@ private:
     juce::Image frontPlateImage, underlayImage, overlayImage;
     // The tooltip window's look lives at least as long as the window.
     StylizedMenu::LookHolder tooltipLook;
+    // The visible frame at the scale in force, holding the tooltip window, so a
+    // tip is laid out in design units and shown as large as the controls it describes.
+    juce::Component tooltipLayer;
     ControlTooltips tooltipWindow;
     // What the drag in progress names, read once when it arrives: the framework
     // repeats the hover calls on every mouse move.

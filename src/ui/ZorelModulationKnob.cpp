@@ -19,6 +19,17 @@ juce::Colour accentAt (const juce::Component* c, juce::Colour palette, int alpha
     return zorelui::instanceAccent (c, palette).withAlpha ((juce::uint8) alpha);
 }
 
+// How many of its host's units one unit of `c` takes: the scale of every
+// transform between them, so 1.5 inside an editor shown at 150 percent.
+float scaleWithin (const juce::Component& c, const juce::Component& host)
+{
+    juce::AffineTransform transform;
+    for (auto* p = &c; p != nullptr && p != &host; p = p->getParentComponent())
+        transform = transform.followedBy (p->getTransform());
+    const auto scale = std::sqrt (std::abs (transform.getDeterminant()));
+    return scale > 0.0f && std::isfinite (scale) ? scale : 1.0f;
+}
+
 ModulationControlView::RangeMode opposite (ModulationControlView::RangeMode m)
 {
     using RangeMode = ModulationControlView::RangeMode;
@@ -365,8 +376,14 @@ void ZorelModulationKnob::showRangeReadout()
     if (rangeReadout.getParentComponent() != host)
         host->addChildComponent (rangeReadout);
 
-    rangeReadout.setBounds (StylizedMenu::look().getTooltipBounds (rangeReadout.text, host->getMouseXYRelative(),
-                                                                   host->getLocalBounds()));
+    // Laid out as a tooltip in the knob's own units and magnified as the knob is,
+    // so its font, padding and distance from the pointer grow with the interface.
+    const auto scale = scaleWithin (primarySlider, *host);
+    rangeReadout.setTransform (juce::AffineTransform::scale (scale));
+    const juce::Rectangle<int> area (0, 0, (int) ((float) host->getWidth() / scale),
+                                     (int) ((float) host->getHeight() / scale));
+    const auto pointer = (host->getMouseXYRelative().toFloat() / scale).roundToInt();
+    rangeReadout.setBounds (StylizedMenu::look().getTooltipBounds (rangeReadout.text, pointer, area));
     rangeReadout.setVisible (true);
     rangeReadout.toFront (false);
     rangeReadout.repaint();

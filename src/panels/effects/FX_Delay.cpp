@@ -167,8 +167,9 @@ juce::String FX_Delay::timeText (double value, bool sync, const juce::StringArra
                                    : divisions[juce::jlimit (0, divisions.size() - 1, nearestInteger (value))];
     if (value < 100.0)
         return juce::String (value, 1) + " ms";
+    // Five significant digits keep every time up to 5000 ms whole in the read-out's box.
     char text[32];
-    std::snprintf (text, sizeof (text), "%.6g", value);
+    std::snprintf (text, sizeof (text), "%.5g", value);
     return juce::String (text) + " ms";
 }
 
