@@ -1,0 +1,103 @@
+#include "engine/GrainLaneKernels.h"
+
+#if ZOREL_GRAIN_LANES
+    #include <immintrin.h>
+
+    #include "dsp/WindowTables.h"
+
+namespace zorel::engine
+{
+// Four grains: doubles in the four lanes of a register, floats as
+// [left 0, right 0, left 1, right 1 | left 2, right 2, left 3, right 3]. Only
+// called where the processor has AVX2 and FMA.
+__attribute__ ((target ("avx2,fma"))) int runGrainLanesAvx2 (GrainLane* lanes, const float* tables, int maxSteps) noexcept
+{
+    const GrainLane& a = lanes[0];
+    const GrainLane& b = lanes[1];
+    const GrainLane& c = lanes[2];
+    const GrainLane& d = lanes[3];
+    const __m256d start = _mm256_setr_pd (a.start, b.start, c.start, d.start);
+    const __m256d move = _mm256_setr_pd (a.move, b.move, c.move, d.move);
+    const __m256d low = _mm256_setr_pd (a.low, b.low, c.low, d.low);
+    const __m256d high = _mm256_setr_pd (a.high, b.high, c.high, d.high);
+    const __m256d ageStop = _mm256_setr_pd (a.ageStop, b.ageStop, c.ageStop, d.ageStop);
+    const __m256d planned = _mm256_setr_pd (a.planned, b.planned, c.planned, d.planned);
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256 amplitudes = _mm256_setr_ps (a.leftAmplitude, a.rightAmplitude, b.leftAmplitude, b.rightAmplitude,
+                                              c.leftAmplitude, c.rightAmplitude, d.leftAmplitude, d.rightAmplitude);
+    const __m256i pairs = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
+    const __m128i tableOffsets = _mm_setr_epi32 (a.tableOffset, b.tableOffset, c.tableOffset, d.tableOffset);
+    const __m128 last = _mm_set1_ps ((float) (dsp::WindowTables::tableSize - 1));
+    __m256d position = _mm256_setr_pd (a.position, b.position, c.position, d.position);
+    __m256d age = _mm256_setr_pd (a.age, b.age, c.age, d.age);
+    __m128 windowPosition = _mm_setr_ps (a.windowPosition, b.windowPosition, c.windowPosition, d.windowPosition);
+    __m128i index = _mm_setr_epi32 (a.index, b.index, c.index, d.index);
+
+    int j = 0;
+    for (; j < maxSteps; ++j)
+    {
+        const __m256d clear = _mm256_and_pd (_mm256_and_pd (_mm256_cmp_pd (position, low, _CMP_GE_OQ),
+                                                            _mm256_cmp_pd (position, high, _CMP_LE_OQ)),
+                                             _mm256_cmp_pd (age, ageStop, _CMP_LT_OQ));
+        if (_mm256_movemask_pd (clear) != 15)
+            break;
+
+        const __m256d x = _mm256_add_pd (start, _mm256_sub_pd (position, start));
+        const __m128i i = _mm256_cvttpd_epi32 (x);
+        const __m128 f4 = _mm256_cvtpd_ps (_mm256_sub_pd (x, _mm256_cvtepi32_pd (i)));
+        const __m256 f = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (f4), pairs);
+        const int iA = _mm_cvtsi128_si32 (i) - 1, iB = _mm_extract_epi32 (i, 1) - 1;
+        const int iC = _mm_extract_epi32 (i, 2) - 1, iD = _mm_extract_epi32 (i, 3) - 1;
+
+        // Rows of four taps, lanes 0 and 2 (1 and 3) sharing a register, turned
+        // into columns: y[k] = tap k of every lane and side.
+        const __m256 ac = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (a.left + iA)), _mm_loadu_ps (c.left + iC), 1);
+        const __m256 acRight = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (a.right + iA)), _mm_loadu_ps (c.right + iC), 1);
+        const __m256 bd = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (b.left + iB)), _mm_loadu_ps (d.left + iD), 1);
+        const __m256 bdRight = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (b.right + iB)), _mm_loadu_ps (d.right + iD), 1);
+        const __m256 t0 = _mm256_unpacklo_ps (ac, acRight), t1 = _mm256_unpackhi_ps (ac, acRight);
+        const __m256 t2 = _mm256_unpacklo_ps (bd, bdRight), t3 = _mm256_unpackhi_ps (bd, bdRight);
+        const __m256 y0 = _mm256_shuffle_ps (t0, t2, 0x44), y1 = _mm256_shuffle_ps (t0, t2, 0xee);
+        const __m256 y2 = _mm256_shuffle_ps (t1, t3, 0x44), y3 = _mm256_shuffle_ps (t1, t3, 0xee);
+
+        const __m256 c1 = _mm256_mul_ps (_mm256_set1_ps (0.5f), _mm256_sub_ps (y2, y0));
+        const __m256 c2 = _mm256_fnmadd_ps (_mm256_set1_ps (0.5f), y3,
+                                            _mm256_fmadd_ps (_mm256_set1_ps (2.0f), y2, _mm256_fnmadd_ps (_mm256_set1_ps (2.5f), y1, y0)));
+        const __m256 c3 = _mm256_fmadd_ps (_mm256_set1_ps (0.5f), _mm256_sub_ps (y3, y0),
+                                           _mm256_mul_ps (_mm256_set1_ps (1.5f), _mm256_sub_ps (y1, y2)));
+        const __m256 sample = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (c3, f, c2), f, c1), f, y1);
+        const __m128 window = _mm_i32gather_ps (tables, _mm_add_epi32 (index, tableOffsets), 4);
+        const __m256 env = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (window), pairs);
+
+        position = _mm256_add_pd (position, move);
+        age = _mm256_add_pd (age, one);
+        const __m256 mixed = _mm256_mul_ps (_mm256_mul_ps (sample, amplitudes), env);
+        const __m128 ab = _mm256_castps256_ps128 (mixed), cd = _mm256_extractf128_ps (mixed, 1);
+        _mm_storel_pi ((__m64*) (a.out + 2 * j), ab);
+        _mm_storeh_pi ((__m64*) (b.out + 2 * j), ab);
+        _mm_storel_pi ((__m64*) (c.out + 2 * j), cd);
+        _mm_storeh_pi ((__m64*) (d.out + 2 * j), cd);
+
+        windowPosition = _mm256_cvtpd_ps (_mm256_min_pd (_mm256_max_pd (_mm256_div_pd (age, planned), zero), one));
+        index = _mm_cvttps_epi32 (_mm_mul_ps (windowPosition, last));
+    }
+
+    alignas (32) double positions[4], ages[4];
+    alignas (16) float windowPositions[4];
+    alignas (16) int indices[4];
+    _mm256_store_pd (positions, position);
+    _mm256_store_pd (ages, age);
+    _mm_store_ps (windowPositions, windowPosition);
+    _mm_store_si128 ((__m128i*) indices, index);
+    for (int k = 0; k < 4; ++k)
+    {
+        lanes[k].position = positions[k];
+        lanes[k].age = ages[k];
+        lanes[k].windowPosition = windowPositions[k];
+        lanes[k].index = indices[k];
+    }
+    return j;
+}
+} // namespace zorel::engine
+#endif
