@@ -15,7 +15,6 @@ struct GrainLane
 {
     const float* left = nullptr;
     const float* right = nullptr;
-    float* out = nullptr; // sample j of the run goes to out[2j] (left) and out[2j + 1] (right)
     int tableOffset = 0;  // the window table's first entry, from the first table's
     int index = 0;        // the window entry the next sample reads
     double start = 0.0;
@@ -33,7 +32,9 @@ struct GrainLane
 
 // Steps the lanes (two or four) together, at most `maxSteps` samples and only
 // while every lane stays clear; returns the samples stepped and leaves each
-// lane's moving part where it stopped. `tables` is the first window table.
-int runGrainLanesSse2 (GrainLane* lanes, const float* tables, int maxSteps) noexcept;
-int runGrainLanesAvx2 (GrainLane* lanes, const float* tables, int maxSteps) noexcept;
+// lane's moving part where it stopped. Lane k's sample j goes to out[2 (width j
+// + k)] (left) and the float after it (right), for the lanes whose bit is set in
+// `writing`; the others are left alone. `tables` is the first window table.
+int runGrainLanesSse2 (GrainLane* lanes, int writing, const float* tables, float* out, int maxSteps) noexcept;
+int runGrainLanesAvx2 (GrainLane* lanes, int writing, const float* tables, float* out, int maxSteps) noexcept;
 } // namespace zorel::engine

@@ -10,7 +10,8 @@ namespace zorel::engine
 // Four grains: doubles in the four lanes of a register, floats as
 // [left 0, right 0, left 1, right 1 | left 2, right 2, left 3, right 3]. Only
 // called where the processor has AVX2 and FMA.
-__attribute__ ((target ("avx2,fma"))) int runGrainLanesAvx2 (GrainLane* lanes, const float* tables, int maxSteps) noexcept
+__attribute__ ((target ("avx2,fma"))) int runGrainLanesAvx2 (GrainLane* lanes, int writing, const float* tables, float* out,
+                                                             int maxSteps) noexcept
 {
     const GrainLane& a = lanes[0];
     const GrainLane& b = lanes[1];
@@ -33,6 +34,17 @@ __attribute__ ((target ("avx2,fma"))) int runGrainLanesAvx2 (GrainLane* lanes, c
     __m256d age = _mm256_setr_pd (a.age, b.age, c.age, d.age);
     __m128 windowPosition = _mm_setr_ps (a.windowPosition, b.windowPosition, c.windowPosition, d.windowPosition);
     __m128i index = _mm_setr_epi32 (a.index, b.index, c.index, d.index);
+    const auto writes = [writing] (int k) { return (writing >> k & 1) != 0 ? -1 : 0; };
+    const __m256i mask = _mm256_setr_epi32 (writes (0), writes (0), writes (1), writes (1), writes (2), writes (2), writes (3), writes (3));
+    // The read starts a tap before the sample.
+    const float* const leftA = a.left - 1;
+    const float* const rightA = a.right - 1;
+    const float* const leftB = b.left - 1;
+    const float* const rightB = b.right - 1;
+    const float* const leftC = c.left - 1;
+    const float* const rightC = c.right - 1;
+    const float* const leftD = d.left - 1;
+    const float* const rightD = d.right - 1;
 
     int j = 0;
     for (; j < maxSteps; ++j)
@@ -47,15 +59,16 @@ __attribute__ ((target ("avx2,fma"))) int runGrainLanesAvx2 (GrainLane* lanes, c
         const __m128i i = _mm256_cvttpd_epi32 (x);
         const __m128 f4 = _mm256_cvtpd_ps (_mm256_sub_pd (x, _mm256_cvtepi32_pd (i)));
         const __m256 f = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (f4), pairs);
-        const int iA = _mm_cvtsi128_si32 (i) - 1, iB = _mm_extract_epi32 (i, 1) - 1;
-        const int iC = _mm_extract_epi32 (i, 2) - 1, iD = _mm_extract_epi32 (i, 3) - 1;
+        // A clear read lies well inside the material, so the indices are positive.
+        const auto iA = (unsigned) _mm_cvtsi128_si32 (i), iB = (unsigned) _mm_extract_epi32 (i, 1);
+        const auto iC = (unsigned) _mm_extract_epi32 (i, 2), iD = (unsigned) _mm_extract_epi32 (i, 3);
 
         // Rows of four taps, lanes 0 and 2 (1 and 3) sharing a register, turned
         // into columns: y[k] = tap k of every lane and side.
-        const __m256 ac = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (a.left + iA)), _mm_loadu_ps (c.left + iC), 1);
-        const __m256 acRight = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (a.right + iA)), _mm_loadu_ps (c.right + iC), 1);
-        const __m256 bd = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (b.left + iB)), _mm_loadu_ps (d.left + iD), 1);
-        const __m256 bdRight = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (b.right + iB)), _mm_loadu_ps (d.right + iD), 1);
+        const __m256 ac = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (leftA + iA)), _mm_loadu_ps (leftC + iC), 1);
+        const __m256 acRight = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (rightA + iA)), _mm_loadu_ps (rightC + iC), 1);
+        const __m256 bd = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (leftB + iB)), _mm_loadu_ps (leftD + iD), 1);
+        const __m256 bdRight = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (rightB + iB)), _mm_loadu_ps (rightD + iD), 1);
         const __m256 t0 = _mm256_unpacklo_ps (ac, acRight), t1 = _mm256_unpackhi_ps (ac, acRight);
         const __m256 t2 = _mm256_unpacklo_ps (bd, bdRight), t3 = _mm256_unpackhi_ps (bd, bdRight);
         const __m256 y0 = _mm256_shuffle_ps (t0, t2, 0x44), y1 = _mm256_shuffle_ps (t0, t2, 0xee);
@@ -73,11 +86,7 @@ __attribute__ ((target ("avx2,fma"))) int runGrainLanesAvx2 (GrainLane* lanes, c
         position = _mm256_add_pd (position, move);
         age = _mm256_add_pd (age, one);
         const __m256 mixed = _mm256_mul_ps (_mm256_mul_ps (sample, amplitudes), env);
-        const __m128 ab = _mm256_castps256_ps128 (mixed), cd = _mm256_extractf128_ps (mixed, 1);
-        _mm_storel_pi ((__m64*) (a.out + 2 * j), ab);
-        _mm_storeh_pi ((__m64*) (b.out + 2 * j), ab);
-        _mm_storel_pi ((__m64*) (c.out + 2 * j), cd);
-        _mm_storeh_pi ((__m64*) (d.out + 2 * j), cd);
+        _mm256_maskstore_ps (out + 8 * j, mask, mixed);
 
         windowPosition = _mm256_cvtpd_ps (_mm256_min_pd (_mm256_max_pd (_mm256_div_pd (age, planned), zero), one));
         index = _mm_cvttps_epi32 (_mm_mul_ps (windowPosition, last));
@@ -85,17 +94,14 @@ __attribute__ ((target ("avx2,fma"))) int runGrainLanesAvx2 (GrainLane* lanes, c
 
     alignas (32) double positions[4], ages[4];
     alignas (16) float windowPositions[4];
-    alignas (16) int indices[4];
     _mm256_store_pd (positions, position);
     _mm256_store_pd (ages, age);
     _mm_store_ps (windowPositions, windowPosition);
-    _mm_store_si128 ((__m128i*) indices, index);
     for (int k = 0; k < 4; ++k)
     {
         lanes[k].position = positions[k];
         lanes[k].age = ages[k];
         lanes[k].windowPosition = windowPositions[k];
-        lanes[k].index = indices[k];
     }
     return j;
 }

@@ -21,106 +21,109 @@ GrainLanes::Path detectPath() noexcept
     return GrainLanes::isAvailable (GrainLanes::Path::avx2) ? GrainLanes::Path::avx2 : GrainLanes::Path::baseline;
 }
 
-// A lane whose grain is done for the span: it reads silence in place and writes
-// where nobody looks, so the others can go on.
-GrainLane idleLane (float* out) noexcept
+// A lane that sits a turn out: it reads silence in place, and writes nothing.
+GrainLane idleLane() noexcept
 {
     static const float silence[8] {};
     GrainLane lane;
-    lane.left = lane.right = silence;
-    lane.out = out;
+    lane.left = lane.right = silence + 1;
     lane.start = lane.position = 1.0;
     lane.low = -infinity;
     lane.high = lane.ageStop = infinity;
     return lane;
 }
 
+GrainLane clearLane (const GrainSpanState& state, const float* tables) noexcept
+{
+    const auto run = state.clearRun();
+    GrainLane lane;
+    lane.left = run.left;
+    lane.right = run.right;
+    lane.tableOffset = (int) (run.table - tables);
+    lane.index = state.windowIndex();
+    lane.start = run.start;
+    lane.move = run.move;
+    lane.low = run.low;
+    lane.high = run.high;
+    lane.ageStop = std::min (run.ageLimit, run.grainLength);
+    lane.planned = run.planned;
+    lane.position = state.position;
+    lane.age = state.age;
+    lane.leftAmplitude = run.leftAmplitude;
+    lane.rightAmplitude = run.rightAmplitude;
+    lane.windowPosition = state.windowPosition;
+    return lane;
+}
+
 struct LaneGrain
 {
     GrainSpanState state;
-    float* contribution = nullptr; // this grain's samples of the chunk, left and right in pairs
-    int next = 0;                  // the chunk's next sample to render
+    int next = 0; // the chunk's next sample to render
     bool done = false;
     bool ended = false;
 };
 
-// Renders one chunk of at most `chunk` samples. Each grain goes its own way
-// through the chunk, its clear samples in the lanes and the others one by one,
-// into its own row of contributions; the rows are then added into the sums in
-// the members' order.
+// Renders one chunk of at most `chunk` samples into rows of contributions, one
+// row per sample with a left and right pair per lane, then adds each row into
+// the sums in the members' order. Each grain goes its own way: a grain that is
+// not clear steps on alone, ahead of the others, and they catch up with it in
+// the lanes while it sits out.
 void runChunk (GrainLanes::Path path, std::array<LaneGrain, GrainLanes::maxWidth>& members, int numMembers,
                const float* tables, float* left, float* right, int count) noexcept
 {
-    alignas (32) std::array<std::array<float, 2 * chunk>, GrainLanes::maxWidth> contributions;
-    alignas (32) std::array<float, 2 * chunk> discarded;
     const int width = GrainLanes::width (path);
+    const int stride = 2 * width;
+    alignas (32) std::array<float, 2 * GrainLanes::maxWidth * chunk> rows;
 
     for (int k = 0; k < numMembers; ++k)
     {
         auto& m = members[(size_t) k];
-        m.contribution = contributions[(size_t) k].data();
         m.next = 0;
         m.done = m.ended;
     }
 
     for (;;)
     {
-        int pending = 0;
+        int first = count, ahead = count;
         for (int k = 0; k < numMembers; ++k)
         {
             auto& m = members[(size_t) k];
             while (! m.done && ! m.state.isClear())
             {
-                m.contribution[2 * m.next] = m.contribution[2 * m.next + 1] = 0.0f;
-                m.ended = m.state.step (m.contribution[2 * m.next], m.contribution[2 * m.next + 1]);
+                float* pair = rows.data() + m.next * stride + 2 * k;
+                pair[0] = pair[1] = 0.0f;
+                m.ended = m.state.step (pair[0], pair[1]);
                 ++m.next;
                 m.done = m.ended || m.next == count;
             }
-            pending += m.done ? 0 : 1;
+            if (! m.done)
+                first = std::min (first, m.next);
         }
-        if (pending == 0)
+        if (first == count)
             break;
 
         std::array<GrainLane, GrainLanes::maxWidth> lanes;
-        int steps = count;
+        int writing = 0;
         for (int k = 0; k < width; ++k)
         {
-            auto& lane = lanes[(size_t) k];
-            if (k >= numMembers || members[(size_t) k].done)
-            {
-                lane = idleLane (discarded.data());
-                continue;
-            }
-            const auto& m = members[(size_t) k];
-            const auto run = m.state.clearRun();
-            lane.left = run.left;
-            lane.right = run.right;
-            lane.out = m.contribution + 2 * m.next;
-            lane.tableOffset = (int) (run.table - tables);
-            lane.index = m.state.windowIndex();
-            lane.start = run.start;
-            lane.move = run.move;
-            lane.low = run.low;
-            lane.high = run.high;
-            lane.ageStop = std::min (run.ageLimit, run.grainLength);
-            lane.planned = run.planned;
-            lane.position = m.state.position;
-            lane.age = m.state.age;
-            lane.leftAmplitude = run.leftAmplitude;
-            lane.rightAmplitude = run.rightAmplitude;
-            lane.windowPosition = m.state.windowPosition;
-            steps = std::min (steps, count - m.next);
+            const bool in = k < numMembers && ! members[(size_t) k].done && members[(size_t) k].next == first;
+            lanes[(size_t) k] = in ? clearLane (members[(size_t) k].state, tables) : idleLane();
+            writing |= in ? 1 << k : 0;
+            if (! in && k < numMembers && ! members[(size_t) k].done)
+                ahead = std::min (ahead, members[(size_t) k].next);
         }
 
+        int steps = 0;
     #if ZOREL_GRAIN_LANES
-        steps = path == GrainLanes::Path::avx2 ? runGrainLanesAvx2 (lanes.data(), tables, steps)
-                                               : runGrainLanesSse2 (lanes.data(), tables, steps);
+        float* out = rows.data() + first * stride;
+        steps = path == GrainLanes::Path::avx2 ? runGrainLanesAvx2 (lanes.data(), writing, tables, out, ahead - first)
+                                               : runGrainLanesSse2 (lanes.data(), writing, tables, out, ahead - first);
     #endif
 
         for (int k = 0; k < numMembers; ++k)
         {
             auto& m = members[(size_t) k];
-            if (m.done)
+            if ((writing >> k & 1) == 0)
                 continue;
             const auto& lane = lanes[(size_t) k];
             m.state.position = lane.position;
@@ -132,15 +135,22 @@ void runChunk (GrainLanes::Path path, std::array<LaneGrain, GrainLanes::maxWidth
         }
     }
 
+    // What an ended grain leaves of the chunk adds nothing.
     for (int k = 0; k < numMembers; ++k)
+        for (int n = members[(size_t) k].next; n < count; ++n)
+            rows[(size_t) (n * stride + 2 * k)] = rows[(size_t) (n * stride + 2 * k + 1)] = 0.0f;
+
+    for (int n = 0; n < count; ++n)
     {
-        const float* c = members[(size_t) k].contribution;
-        const int rendered = members[(size_t) k].next;
-        for (int n = 0; n < rendered; ++n)
+        const float* row = rows.data() + n * stride;
+        float l = left[n], r = right[n];
+        for (int k = 0; k < numMembers; ++k)
         {
-            left[n] += c[2 * n];
-            right[n] += c[2 * n + 1];
+            l += row[2 * k];
+            r += row[2 * k + 1];
         }
+        left[n] = l;
+        right[n] = r;
     }
 }
 } // namespace
