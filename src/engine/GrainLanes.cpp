@@ -55,6 +55,24 @@ GrainLane clearLane (const GrainSpanState& state, const float* tables) noexcept
     return lane;
 }
 
+// Adds the first `members` pairs of every row into the sums, in lane order.
+template <int stride, int members>
+void addRows (const float* rows, float* left, float* right, int count, int rowStride = stride) noexcept
+{
+    for (int n = 0; n < count; ++n)
+    {
+        const float* row = rows + n * rowStride;
+        float l = left[n], r = right[n];
+        for (int k = 0; k < members; ++k)
+        {
+            l += row[2 * k];
+            r += row[2 * k + 1];
+        }
+        left[n] = l;
+        right[n] = r;
+    }
+}
+
 struct LaneGrain
 {
     GrainSpanState state;
@@ -140,17 +158,23 @@ void runChunk (GrainLanes::Path path, std::array<LaneGrain, GrainLanes::maxWidth
         for (int n = members[(size_t) k].next; n < count; ++n)
             rows[(size_t) (n * stride + 2 * k)] = rows[(size_t) (n * stride + 2 * k + 1)] = 0.0f;
 
-    for (int n = 0; n < count; ++n)
+    switch (stride * 8 + numMembers)
     {
-        const float* row = rows.data() + n * stride;
-        float l = left[n], r = right[n];
-        for (int k = 0; k < numMembers; ++k)
-        {
-            l += row[2 * k];
-            r += row[2 * k + 1];
-        }
-        left[n] = l;
-        right[n] = r;
+        case 8 * 8 + 4:
+            addRows<8, 4> (rows.data(), left, right, count);
+            break;
+        case 8 * 8 + 3:
+            addRows<8, 3> (rows.data(), left, right, count);
+            break;
+        case 8 * 8 + 2:
+            addRows<8, 2> (rows.data(), left, right, count);
+            break;
+        case 4 * 8 + 2:
+            addRows<4, 2> (rows.data(), left, right, count);
+            break;
+        default:
+            for (int k = 0; k < numMembers; ++k)
+                addRows<2, 1> (rows.data() + 2 * k, left, right, count, stride);
     }
 }
 } // namespace

@@ -21,7 +21,6 @@ void GrainSpanState::begin (const domain::Grain& g, const juce::AudioBuffer<floa
     b0 = g.boundsStart;
     length = std::max (1.0, g.boundsLength);
     boundsEnd = b0 + length;
-    belowEnd = GrainRenderer::below (boundsEnd);
     loopLength = length - xf;
     lastAge = std::ceil (g.length);
     style = g.playStyle;
@@ -217,7 +216,7 @@ bool GrainSpanState::step (float& outLeft, float& outRight) noexcept
                 position = b0 + r;
         }
         if (! ended && position >= boundsEnd)
-            position = belowEnd;
+            position = GrainRenderer::below (boundsEnd);
     }
     if (! ended)
     {

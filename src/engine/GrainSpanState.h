@@ -69,7 +69,6 @@ private:
     double b0 = 0.0;
     double length = 1.0;
     double boundsEnd = 1.0;
-    double belowEnd = 1.0;
     double loopLength = 1.0;
     double lastAge = 0.0;
     int style = 0;
