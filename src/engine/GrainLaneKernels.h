@@ -37,4 +37,8 @@ struct GrainLane
 // `writing`; the others are left alone. `tables` is the first window table.
 int runGrainLanesSse2 (GrainLane* lanes, int writing, const float* tables, float* out, int maxSteps) noexcept;
 int runGrainLanesAvx2 (GrainLane* lanes, int writing, const float* tables, float* out, int maxSteps) noexcept;
+
+// Adds the first `members` pairs of each of `count` rows of four lanes into the
+// sums, lane after lane.
+void addGrainLaneRowsAvx2 (const float* rows, int members, float* left, float* right, int count) noexcept;
 } // namespace zorel::engine

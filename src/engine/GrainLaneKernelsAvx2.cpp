@@ -105,5 +105,47 @@ __attribute__ ((target ("avx2,fma"))) int runGrainLanesAvx2 (GrainLane* lanes, i
     }
     return j;
 }
+
+// Eight rows at a time turned into columns, so that each side adds its lanes one
+// after another, eight samples per add.
+__attribute__ ((target ("avx2,fma"))) void addGrainLaneRowsAvx2 (const float* rows, int members, float* left, float* right,
+                                                                 int count) noexcept
+{
+    int n = 0;
+    for (; n + 8 <= count; n += 8)
+    {
+        const float* r = rows + 8 * n;
+        const __m256 r0 = _mm256_loadu_ps (r), r1 = _mm256_loadu_ps (r + 8), r2 = _mm256_loadu_ps (r + 16);
+        const __m256 r3 = _mm256_loadu_ps (r + 24), r4 = _mm256_loadu_ps (r + 32), r5 = _mm256_loadu_ps (r + 40);
+        const __m256 r6 = _mm256_loadu_ps (r + 48), r7 = _mm256_loadu_ps (r + 56);
+        const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+        const __m256 t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+        const __m256 t4 = _mm256_unpacklo_ps (r4, r5), t5 = _mm256_unpackhi_ps (r4, r5);
+        const __m256 t6 = _mm256_unpacklo_ps (r6, r7), t7 = _mm256_unpackhi_ps (r6, r7);
+        const __m256 s0 = _mm256_shuffle_ps (t0, t2, 0x44), s1 = _mm256_shuffle_ps (t0, t2, 0xee);
+        const __m256 s2 = _mm256_shuffle_ps (t1, t3, 0x44), s3 = _mm256_shuffle_ps (t1, t3, 0xee);
+        const __m256 s4 = _mm256_shuffle_ps (t4, t6, 0x44), s5 = _mm256_shuffle_ps (t4, t6, 0xee);
+        const __m256 s6 = _mm256_shuffle_ps (t5, t7, 0x44), s7 = _mm256_shuffle_ps (t5, t7, 0xee);
+        // Column m holds float m of the eight rows: lane m / 2, left for even m.
+        const __m256 columns[8] = { _mm256_permute2f128_ps (s0, s4, 0x20), _mm256_permute2f128_ps (s1, s5, 0x20),
+                                    _mm256_permute2f128_ps (s2, s6, 0x20), _mm256_permute2f128_ps (s3, s7, 0x20),
+                                    _mm256_permute2f128_ps (s0, s4, 0x31), _mm256_permute2f128_ps (s1, s5, 0x31),
+                                    _mm256_permute2f128_ps (s2, s6, 0x31), _mm256_permute2f128_ps (s3, s7, 0x31) };
+        __m256 l = _mm256_loadu_ps (left + n), rr = _mm256_loadu_ps (right + n);
+        for (int k = 0; k < members; ++k)
+        {
+            l = _mm256_add_ps (l, columns[2 * k]);
+            rr = _mm256_add_ps (rr, columns[2 * k + 1]);
+        }
+        _mm256_storeu_ps (left + n, l);
+        _mm256_storeu_ps (right + n, rr);
+    }
+    for (; n < count; ++n)
+        for (int k = 0; k < members; ++k)
+        {
+            left[n] += rows[8 * n + 2 * k];
+            right[n] += rows[8 * n + 2 * k + 1];
+        }
+}
 } // namespace zorel::engine
 #endif

@@ -158,17 +158,15 @@ void runChunk (GrainLanes::Path path, std::array<LaneGrain, GrainLanes::maxWidth
         for (int n = members[(size_t) k].next; n < count; ++n)
             rows[(size_t) (n * stride + 2 * k)] = rows[(size_t) (n * stride + 2 * k + 1)] = 0.0f;
 
+#if ZOREL_GRAIN_LANES
+    if (path == GrainLanes::Path::avx2)
+    {
+        addGrainLaneRowsAvx2 (rows.data(), numMembers, left, right, count);
+        return;
+    }
+#endif
     switch (stride * 8 + numMembers)
     {
-        case 8 * 8 + 4:
-            addRows<8, 4> (rows.data(), left, right, count);
-            break;
-        case 8 * 8 + 3:
-            addRows<8, 3> (rows.data(), left, right, count);
-            break;
-        case 8 * 8 + 2:
-            addRows<8, 2> (rows.data(), left, right, count);
-            break;
         case 4 * 8 + 2:
             addRows<4, 2> (rows.data(), left, right, count);
             break;
