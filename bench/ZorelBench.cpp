@@ -331,6 +331,30 @@ Result run (const Workload& w, zorel::engine::GrainLanes::Path path, double seco
     return r;
 }
 
+Result runReference (int grains, double seconds, int runs, bool underCallgrind)
+{
+    ReferenceLoop loop (grains);
+    loop.measure (blockSize * 16, false);
+    Result r;
+    const int samples = samplesFor (seconds);
+    for (int k = 0; k < runs; ++k)
+        r.cpuSeconds.push_back (loop.measure (samples, underCallgrind));
+    r.audioSeconds = samples / sampleRate;
+    r.grains = grains;
+    r.peak = loop.peak();
+    return r;
+}
+
+void print (const char* name, const char* description, const Result& r)
+{
+    std::printf ("%-7s %-58s %8.1fx real time (median %.1fx) %8.2f ms CPU per second", name, description,
+                 r.audioSeconds / r.best(), r.audioSeconds / r.median(), 1000.0 * r.best() / r.audioSeconds);
+    if (r.grains > 0.0)
+        std::printf ("   %.1f grains live, %.2f ns per grain-sample", r.grains,
+                     1.0e9 * r.best() / (r.audioSeconds * sampleRate * r.grains));
+    std::printf ("\n");
+}
+
 // Case b on every path and the bare loop with as many grains, run in turns.
 void runEveryPath (const Workload& w, double seconds, int runs)
 {
@@ -371,30 +395,6 @@ void runEveryPath (const Workload& w, double seconds, int runs)
         std::printf ("        engine / bare loop per grain-sample: %.2f\n",
                      (r.best() / r.grains) / (reference.best() / reference.grains));
     }
-}
-
-Result runReference (int grains, double seconds, int runs, bool underCallgrind)
-{
-    ReferenceLoop loop (grains);
-    loop.measure (blockSize * 16, false);
-    Result r;
-    const int samples = samplesFor (seconds);
-    for (int k = 0; k < runs; ++k)
-        r.cpuSeconds.push_back (loop.measure (samples, underCallgrind));
-    r.audioSeconds = samples / sampleRate;
-    r.grains = grains;
-    r.peak = loop.peak();
-    return r;
-}
-
-void print (const char* name, const char* description, const Result& r)
-{
-    std::printf ("%-7s %-58s %8.1fx real time (median %.1fx) %8.2f ms CPU per second", name, description,
-                 r.audioSeconds / r.best(), r.audioSeconds / r.median(), 1000.0 * r.best() / r.audioSeconds);
-    if (r.grains > 0.0)
-        std::printf ("   %.1f grains live, %.2f ns per grain-sample", r.grains,
-                     1.0e9 * r.best() / (r.audioSeconds * sampleRate * r.grains));
-    std::printf ("\n");
 }
 } // namespace
 

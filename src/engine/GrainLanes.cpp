@@ -187,7 +187,11 @@ bool GrainLanes::isAvailable (Path path) noexcept
 {
 #if ZOREL_GRAIN_LANES
     if (path == Path::avx2)
+    {
+        // The answers may be asked for before the start-up code has filled them in.
+        __builtin_cpu_init();
         return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }
     return true;
 #else
     return path == Path::baseline;
