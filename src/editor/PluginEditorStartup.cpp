@@ -1,6 +1,9 @@
 // What the editor shows on its own when it opens: the update notice, then the
 // quick-start tutorial once per process; and the tutorial on demand.
 
+#include <atomic>
+#include <utility>
+
 #include "editor/PluginEditor.h"
 #include "editor/TutorialPanel.h"
 #include "editor/UpdateChecker.h"
@@ -18,6 +21,17 @@ bool startupDecided = false;
 // Set by the first editor that shows the update notice.
 std::atomic<bool> updateNoticeShown { false };
 } // namespace
+
+ZorelAudioProcessorEditor::ScopedFreshStartup::ScopedFreshStartup()
+    : decided (std::exchange (startupDecided, false)), noticeShown (updateNoticeShown.exchange (false))
+{
+}
+
+ZorelAudioProcessorEditor::ScopedFreshStartup::~ScopedFreshStartup()
+{
+    startupDecided = decided;
+    updateNoticeShown = noticeShown;
+}
 
 void ZorelAudioProcessorEditor::showTutorial()
 {
