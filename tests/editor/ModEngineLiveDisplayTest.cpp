@@ -1,6 +1,7 @@
 // The Mod Engine panel fed by the editor's display frames while the audio
 // thread plays: a cyclic random source's draws reach the random view through
-// the engine's history ring, the held keys reach the key strip, and the source's
+// the engine's history ring (each, times the larger end of its range, the
+// target's modulation), the held keys reach the key strip, and the source's
 // share of each target's live value moves the dot of its assignment row.
 
 #include <gtest/gtest.h>

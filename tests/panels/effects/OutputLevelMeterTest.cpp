@@ -1,6 +1,6 @@
 // The level meter in both roles: its ballistics on the editor's clock, its scale,
 // which control a press picks, the edits it makes as host gestures with their
-// undo names, and the bands it paints.
+// undo names, and the bands and the reduction bar it paints.
 
 #include <gtest/gtest.h>
 

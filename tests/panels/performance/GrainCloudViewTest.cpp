@@ -1,7 +1,8 @@
 // The XY pad in the running editor: one drag moves Macro X and Y in one undo
 // step with one host gesture each, pinned at the edges, slowed by Shift, ignored
-// for popup presses and a pad without size; automation moves the dot; and the
-// flash geometry (sectors per loaded layer, streak direction) as painted.
+// for popup presses and a pad without size; automation moves the dot; the
+// flash geometry (sectors per loaded layer, streak direction, the bend of the
+// grain's pitch) as painted; and the glows of the edges the dot comes near.
 
 #include <algorithm>
 #include <array>
