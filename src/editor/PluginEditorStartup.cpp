@@ -16,7 +16,8 @@ namespace zorel
 namespace
 {
 // Set once the start-up decision about the tutorial has been taken, or any
-// tutorial was shown; never cleared. Message thread only.
+// tutorial was shown; never cleared (only a test's ScopedFreshStartup sets it
+// aside for a while). Message thread only.
 bool startupDecided = false;
 // Set by the first editor that shows the update notice.
 std::atomic<bool> updateNoticeShown { false };
