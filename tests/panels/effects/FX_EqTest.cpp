@@ -396,13 +396,14 @@ TEST_F (FxEqTest, AnUpwardCurveDragKeepsTheBandsHandleUnderThePointer)
     const struct
     {
         int band;
+        float hz;
         int mods;
         float dbPerUnit;
     } drags[] = {
-        { 1, test::leftButton, 36.0f / h },                                              // bell
-        { 0, test::leftButton, 2.0f * 36.0f / h },                                       // low shelf
-        { 2, test::leftButton, 2.0f * 36.0f / h },                                       // high shelf
-        { 0, test::leftButton | juce::ModifierKeys::shiftModifier, 0.2f * 2.0f * 36.0f / h }, // fine
+        { 1, 1000.0f, test::leftButton, 36.0f / h },                                             // bell
+        { 0, 100.0f, test::leftButton, 2.0f * 36.0f / h },                                       // low shelf
+        { 2, 8000.0f, test::leftButton, 2.0f * 36.0f / h },                                      // high shelf
+        { 0, 100.0f, test::leftButton | juce::ModifierKeys::shiftModifier, 0.4f * 36.0f / h }, // fine shelf
     };
     for (const auto& drag : drags)
     {
@@ -420,8 +421,7 @@ TEST_F (FxEqTest, AnUpwardCurveDragKeepsTheBandsHandleUnderThePointer)
         {
             EXPECT_NEAR (handle (drag.band).y, from.y - 6.0f, 0.1f) << "the handle follows the pointer";
         }
-        EXPECT_NEAR (rig.value (params::fxEqFrequency (drag.band)), drag.band == 0 ? 100.0f : drag.band == 1 ? 1000.0f : 8000.0f, 0.5f)
-            << "straight up keeps the frequency";
+        EXPECT_NEAR (rig.value (params::fxEqFrequency (drag.band)), drag.hz, 0.5f) << "straight up keeps the frequency";
     }
 }
 

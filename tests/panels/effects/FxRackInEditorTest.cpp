@@ -195,7 +195,8 @@ TEST_F (FxRackInEditor, TheEqCurveAndTheCompressorMeterShowWhileNotesPlay)
         const auto bar = zorelui::color::panelBottom.withAlpha (1.0f).interpolatedWith (
             zorelui::instanceAccent (&meter, zorelui::color::accentPrimary), 230.0f / 255.0f);
         const auto top = meter.thresholdMarkerY();
-        const auto foot = meter.yOfPosition (meter.positionOfThreshold (meter.threshold().getValue() - meter.displayedReductionDb()));
+        const auto reachedDb = meter.threshold().getValue() - meter.displayedReductionDb();
+        const auto foot = meter.yOfPosition (meter.positionOfThreshold (reachedDb));
         ASSERT_GT (foot - top, 4.0f) << meter.displayedReductionDb() << " dB";
         for (const auto& [y, inBar] : { std::pair { top - 1.5f, false }, std::pair { top + 1.5f, true },
                                         std::pair { foot - 1.5f, true }, std::pair { foot + 1.5f, false } })

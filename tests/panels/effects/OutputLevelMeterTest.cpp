@@ -441,7 +441,8 @@ TEST_F (OutputLevelMeterTest, TheReductionBarHangsFromTheThresholdAsFarAsTheRedu
         const auto image = test::renderComponent (meter, scale);
         const test::PixelProbe probe (image, scale);
         const auto background = zorelui::color::panelBottom.withAlpha (1.0f);
-        const auto bar = background.interpolatedWith (zorelui::instanceAccent (&meter, zorelui::color::accentPrimary), 230.0f / 255.0f);
+        const auto accent = zorelui::instanceAccent (&meter, zorelui::color::accentPrimary);
+        const auto bar = background.interpolatedWith (accent, 230.0f / 255.0f);
         const auto isBar = [&] (float y) { return test::channelDistance (probe.at (cx, y), bar) <= 16; };
         const auto top = meter.yOfPosition (c.topPosition), foot = meter.yOfPosition (c.footPosition);
         const auto label = juce::String (c.role == Role::output ? "output " : "compressor ") + juce::String (c.threshold)

@@ -93,7 +93,8 @@ TEST_F (WaveformWindowTest, GrainsStartWhereTheWindowDrawsTheProbe)
         overlay.probe = overlay.probeDisplay = c.probe;
         load (state, c.trimStart, c.trimEnd, overlay);
         const auto shown = window.shownSection();
-        const auto probeFrame = (c.trimStart + (double) window.markerProbePosition (c.probe) * (c.trimEnd - c.trimStart)) * lastFrame;
+        const auto probeInTrim = (double) window.markerProbePosition (c.probe);
+        const auto probeFrame = (c.trimStart + probeInTrim * (c.trimEnd - c.trimStart)) * lastFrame;
 
         ProcessorRig rig (48000.0, 64);
         {
