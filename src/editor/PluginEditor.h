@@ -181,6 +181,22 @@ public:
     void showTutorial();
     void showUpdateIfNeeded (const versioncheck::UpdateCheckResult& result);
 
+    // For tests of what a window shows at its start: while one lives, the
+    // process has not started up yet (no tutorial decision taken, no update
+    // notice shown), and the next editor takes the once-per-process decisions
+    // afresh. What it found returns when it goes. Message thread only.
+    class ScopedFreshStartup
+    {
+    public:
+        ScopedFreshStartup();
+        ~ScopedFreshStartup();
+        ScopedFreshStartup (const ScopedFreshStartup&) = delete;
+        ScopedFreshStartup& operator= (const ScopedFreshStartup&) = delete;
+
+    private:
+        bool decided, noticeShown;
+    };
+
 protected:
     // Every failure or notice of the editor's commands: a modal dialog with the
     // one button "OK".

@@ -59,6 +59,8 @@ protected:
         return editor.getLocalPoint (&child, child.getLocalBounds().getCentre()).toFloat();
     }
 
+    // Each test opens its windows in a process that has not started up yet.
+    ZorelAudioProcessorEditor::ScopedFreshStartup freshStartup;
     ZorelAudioProcessor processor;
     std::vector<std::unique_ptr<ZorelAudioProcessorEditor>> editors;
     std::vector<std::unique_ptr<test::DesktopWindow>> windows;

@@ -1,6 +1,6 @@
 // The level meter in both roles: its ballistics on the editor's clock, its scale,
 // which control a press picks, the edits it makes as host gestures with their
-// undo names, and the bands it paints.
+// undo names, and the bands and the reduction bar it paints.
 
 #include <gtest/gtest.h>
 
@@ -409,6 +409,53 @@ TEST_F (OutputLevelMeterTest, PaintsTheBandsAtTheHeightsTheScaleGives)
     for (const auto& [x, index] : { std::pair { left, 24 }, std::pair { left, 31 }, std::pair { right, 31 } })
         EXPECT_LT (test::channelDistance (probe.at (x, meter.yOfPosition (index / 40.0f)), background), 40)
             << x << " dot " << index;
+}
+
+// The reduction bar hangs from the threshold line, as long as the reduction
+// measures on the meter's own scale: the column at the centre shows the bar's
+// colour just below its top and just above its foot, and none above the top or
+// past the foot.
+TEST_F (OutputLevelMeterTest, TheReductionBarHangsFromTheThresholdAsFarAsTheReductionReaches)
+{
+    struct Case
+    {
+        Role role;
+        double threshold;
+        float reductionDb;
+        float topPosition, footPosition; // on the role's scale
+    } cases[] = {
+        { Role::compressor, -12.0, 6.0f, 0.6f, 0.525f },
+        { Role::compressor, 0.0, 24.0f, 0.75f, 0.45f },
+        { Role::compressor, -24.0, 60.0f, 0.45f, 0.0f }, // stops at the foot of the scale
+        { Role::output, -6.0, 9.0f, 0.675f, 0.5625f },
+    };
+    constexpr float scale = 4.0f, cx = 12.0f;
+    for (const auto& c : cases)
+    {
+        OutputLevelMeter meter (c.role);
+        meter.setSize (24, 200);
+        meter.gain().setValue (meter.gain().getMaximum()); // the handle out of the way, at the top
+        meter.threshold().setValue (c.threshold);
+        meter.stageSwitch().setToggleState (true, juce::dontSendNotification);
+        meter.updateLevels (0.0f, 0.0f, c.reductionDb);
+        const auto image = test::renderComponent (meter, scale);
+        const test::PixelProbe probe (image, scale);
+        const auto background = zorelui::color::panelBottom.withAlpha (1.0f);
+        const auto accent = zorelui::instanceAccent (&meter, zorelui::color::accentPrimary);
+        const auto bar = background.interpolatedWith (accent, 230.0f / 255.0f);
+        const auto isBar = [&] (float y) { return test::channelDistance (probe.at (cx, y), bar) <= 16; };
+        const auto top = meter.yOfPosition (c.topPosition), foot = meter.yOfPosition (c.footPosition);
+        const auto label = juce::String (c.role == Role::output ? "output " : "compressor ") + juce::String (c.threshold)
+                           + " dB less " + juce::String (c.reductionDb) + " dB";
+        ASSERT_NEAR (meter.thresholdMarkerY(), top, 0.01f) << label;
+        EXPECT_FALSE (isBar (top - 2.0f)) << label << ": " << probe.at (cx, top - 2.0f).toString();
+        EXPECT_TRUE (isBar (top + 2.0f)) << label << ": " << probe.at (cx, top + 2.0f).toString();
+        EXPECT_TRUE (isBar (foot - 2.0f)) << label << ": " << probe.at (cx, foot - 2.0f).toString();
+        if (c.footPosition > 0.0f)
+        {
+            EXPECT_FALSE (isBar (foot + 2.0f)) << label << ": " << probe.at (cx, foot + 2.0f).toString();
+        }
+    }
 }
 } // namespace
 } // namespace zorel
