@@ -36,3 +36,6 @@ read -r instructions frames refgrains < <(count --reference "$(printf '%.0f' "$g
 reference=$(awk -v i="$instructions" -v f="$frames" -v g="$refgrains" 'BEGIN { printf "%.1f", i / (f * g) }')
 echo "callgrind, case b: $engine instructions per grain-sample ($grains grains live);" \
      "the bare loop: $reference; engine / bare loop: $(awk -v e="$engine" -v r="$reference" 'BEGIN { printf "%.2f", e / r }')"
+
+echo
+bench/editor.sh
