@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/ui/DesktopWindow.h"
@@ -30,15 +32,22 @@ protected:
     }
 
     // The live panels' and the window's counters, emptied once the window has
-    // drawn what it shows at first.
+    // drawn what it shows at first and a tenth of a second went by without a paint.
     void settleAndResetCounts (test::DesktopWindow& window)
     {
         ASSERT_TRUE (pumpUntil ([this] { return editor->paints.count > 0; }));
-        runPosted();
         // The window gathers repaints and paints them on a timer of its own.
-        window.peer().performAnyPendingRepaintsNow();
-        for (auto* counter : counters())
-            counter->reset();
+        const auto quiet = [this, &window]
+        {
+            window.peer().performAnyPendingRepaintsNow();
+            for (auto* counter : counters())
+                counter->reset();
+            pump (100);
+            window.peer().performAnyPendingRepaintsNow();
+            const auto all = counters();
+            return std::all_of (all.begin(), all.end(), [] (const PaintCounter* c) { return c->count == 0; });
+        };
+        ASSERT_TRUE (pumpUntil (quiet));
     }
 
     std::vector<PaintCounter*> counters()
@@ -137,7 +146,7 @@ TEST_F (EditorPainting, AFrameWithAGrainFlashRepaintsOnlyThePad)
             clock.advance (frame);
             editor->refreshLiveDisplay (t += frame);
             ASSERT_TRUE (pumpUntil ([&pad] { return pad.paints.count > 0; }));
-            runPosted();
+            window.peer().performAnyPendingRepaintsNow();
 
             // Whatever painted lies within the pad's area (the panels next to it may
             // paint the pixel the pad's transformed edge shares with them).
