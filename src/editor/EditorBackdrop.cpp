@@ -106,6 +106,9 @@ void EditorBackdrop::paintComposed (juce::Graphics& g, const Look& look, Compose
         ++compositions;
     }
 
+    // Pixel for pixel: where the scales do not cancel exactly, the copy still needs no filtering.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
     if (pixelScale == 1.0f)
         g.drawImageAt (composed.image, 0, 0);
