@@ -13,6 +13,7 @@
 # another bundle to measure (one built from an earlier commit, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh
 build="${BENCH_EDITOR_BUILD:-build/bench-editor}"
 measured="${BENCH_EDITOR_SECONDS:-10}"
 launcher=()
