@@ -41,3 +41,6 @@ for path in baseline avx2; do
   echo "callgrind, case b on the $ran path: $engine instructions per grain-sample ($grains grains live);" \
        "the bare loop: $reference; engine / bare loop: $(awk -v e="$engine" -v r="$reference" 'BEGIN { printf "%.2f", e / r }')"
 done
+
+echo
+bench/editor.sh

@@ -1,7 +1,5 @@
 #include "editor/PluginEditor.h"
 
-#include <ZorelFrontplateAssets.h>
-
 #include "editor/CustomFrontPlate.h"
 #include "editor/EditorScale.h"
 #include "processor/PluginProcessor.h"
@@ -28,13 +26,6 @@ constexpr int tooltipDelayMs = 650;
 // (the selector's, 67, comes after its attachment).
 constexpr int columnTargets[] = { 68, 69, 70, 71, 12, 13, 14, 15 };
 constexpr int selectorTarget = 67;
-
-// Decoded without the framework's image cache: the cache runs a timer that the
-// host may tear down off the message thread when it unloads the bundle.
-juce::Image embedded (const char* data, int size)
-{
-    return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
-}
 } // namespace
 
 ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner)
@@ -155,16 +146,13 @@ const juce::Array<ZorelAudioProcessorEditor*>& ZorelAudioProcessorEditor::openEd
 //==============================================================================
 void ZorelAudioProcessorEditor::loadImages()
 {
-    underlayImage = embedded (ZorelFrontplateAssets::zorel_overlay_layer_2_png,
-                              ZorelFrontplateAssets::zorel_overlay_layer_2_pngSize);
-    overlayImage = embedded (ZorelFrontplateAssets::zorel_overlay_layer_4_png,
-                             ZorelFrontplateAssets::zorel_overlay_layer_4_pngSize);
+    underlayImage = art->underlay();
+    overlayImage = art->overlay();
 
     frontPlateImage = CustomFrontPlate::load (programSettings.frontplatePngPath);
     if (! frontPlateImage.isValid())
     {
-        frontPlateImage = embedded (ZorelFrontplateAssets::zorel_dual_metal_frontplate_1828x1370_2_png,
-                                    ZorelFrontplateAssets::zorel_dual_metal_frontplate_1828x1370_2_pngSize);
+        frontPlateImage = art->frontPlate();
         // The next settings save forgets a path that cannot be used.
         programSettings.frontplatePngPath = {};
     }
@@ -528,56 +516,47 @@ void ZorelAudioProcessorEditor::resizeForWings (float scale, bool keepRightEdge)
 }
 
 //==============================================================================
+EditorBackdrop::Look ZorelAudioProcessorEditor::backdropLook() const
+{
+    auto look = EditorBackdrop::Look::ofTheme();
+    look.width = getWidth();
+    look.height = getHeight();
+    look.scale = scaleInForce();
+    look.frameShift = static_cast<float> (editorscale::frameShift (controlPanelOpen));
+    look.plateEnabled = programSettings.pngFrontplateEnabled;
+    look.plate = frontPlateImage;
+    look.underlay = underlayImage;
+    look.overlay = overlayImage;
+    look.underlayShows = underlayImage != art->underlay() || art->underlayShows();
+    look.overlayShows = overlayImage != art->overlay() || art->overlayShows();
+    return look;
+}
+
+void ZorelAudioProcessorEditor::setBackdropDrawnDirectly (bool direct)
+{
+    backdropDirect = direct;
+    repaint();
+}
+
 void ZorelAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    namespace color = zorelui::color;
-    const auto scale = scaleInForce();
-    const auto width = static_cast<float> (zorelui::designWidth);
-    const auto height = static_cast<float> (zorelui::designHeight);
-
-    g.fillAll (color::panelBottom.withAlpha (1.0f));
-    g.addTransform (juce::AffineTransform::translation (static_cast<float> (editorscale::frameShift (controlPanelOpen)), 0.0f)
-                        .scaled (scale));
-
-    juce::ColourGradient gradient (color::editorTop, 0.0f, 0.0f, color::editorBottom, 0.0f, height, false);
-    gradient.addColour (0.28, color::editorMidTop);
-    gradient.addColour (0.72, color::editorMidBottom);
-    g.setGradientFill (gradient);
-    g.fillRect (0.0f, 0.0f, width, height);
-
-    g.setColour (color::white.withAlpha (static_cast<juce::uint8> (0x0d)));
-    for (int y = 2; y <= 682; y += 4)
-        g.fillRect (0.0f, static_cast<float> (y), width, 1.0f);
-
-    g.setColour (color::black.withAlpha (static_cast<juce::uint8> (0x6b)));
-    g.drawRect (1.0f, 1.0f, width - 2.0f, height - 2.0f, 1.0f);
-    g.setColour (color::white.withAlpha (static_cast<juce::uint8> (0x21)));
-    g.fillRect (0.0f, 0.0f, width, 1.0f);
-
-    g.setOpacity (1.0f);
-    if (programSettings.pngFrontplateEnabled && frontPlateImage.isValid())
-        g.drawImage (frontPlateImage, { 0.0f, 0.0f, width, height }, juce::RectanglePlacement::stretchToFit);
-    if (underlayImage.isValid())
-        g.drawImage (underlayImage, { 0.0f, 0.0f, width, height }, juce::RectanglePlacement::stretchToFit);
+    paints.note (g);
+    if (backdropDirect)
+        EditorBackdrop::drawUnder (g, backdropLook());
+    else
+        backdrop.paintUnder (g, backdropLook());
 }
 
 void ZorelAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
-    const auto scale = scaleInForce();
-    if (overlayImage.isValid())
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::translation (static_cast<float> (editorscale::frameShift (controlPanelOpen)), 0.0f)
-                            .scaled (scale));
-        g.setOpacity (1.0f);
-        g.drawImage (overlayImage,
-                     { 0.0f, 0.0f, static_cast<float> (zorelui::designWidth), static_cast<float> (zorelui::designHeight) },
-                     juce::RectanglePlacement::stretchToFit);
-    }
+    if (backdropDirect)
+        EditorBackdrop::drawOver (g, backdropLook());
+    else
+        backdrop.paintOver (g, backdropLook());
     if (wingTransitionActive && controlPanelOpen)
     {
         g.setColour (juce::Colours::black);
-        g.fillRect (0, 0, editorscale::roundHalfEven (600.0 * scale), getHeight());
+        g.fillRect (0, 0, editorscale::roundHalfEven (600.0 * scaleInForce()), getHeight());
     }
 }
 } // namespace zorel

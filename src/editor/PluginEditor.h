@@ -12,6 +12,7 @@
 
 #include "editor/ControlPanel.h"
 #include "editor/ControlTooltips.h"
+#include "editor/EditorBackdrop.h"
 #include "editor/LiveDisplayFrames.h"
 #include "editor/ModulationTargetHighlight.h"
 #include "editor/VersionCheck.h"
@@ -23,7 +24,9 @@
 #include "processor/presets/ContentLibrary.h"
 #include "processor/presets/PresetManager.h"
 #include "processor/presets/ZorelSettings.h"
+#include "ui/EmbeddedArt.h"
 #include "ui/FileDialogHost.h"
+#include "ui/PaintCounter.h"
 #include "ui/StylizedMenu.h"
 #include "ui/ZorelJuceCompat.h"
 
@@ -132,6 +135,13 @@ public:
     ControlPanel* getControlPanel() noexcept { return controlPanel.get(); }
     const ModulationTargetHighlight& targetHighlightView() const noexcept { return targetHighlight; }
     const juce::Image& frontPlate() const noexcept { return frontPlateImage; }
+    // The window draws its backdrop from a composed image; with this set it draws
+    // it directly instead, as the composition does (for comparing the two).
+    void setBackdropDrawnDirectly (bool direct);
+    const EditorBackdrop& backdropCache() const noexcept { return backdrop; }
+    // The window's own paints: every repaint of a panel reaches them, since the
+    // panels are transformed at every scale but 100 %.
+    PaintCounter paints;
     bool isControlPanelOpen() const noexcept { return controlPanelOpen; }
     LayerEditingController& getLayerController() noexcept { return layerController; }
     int numTargetBindings() const noexcept { return static_cast<int> (targetBindings.size()); }
@@ -212,6 +222,7 @@ private:
                                     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>>;
 
     void loadImages();
+    EditorBackdrop::Look backdropLook() const;
     void buildPerformancePanel();
     void buildControlPanel();
     MaterialWorkbenchPanel::Callbacks makeWorkbenchCallbacks();
@@ -286,7 +297,10 @@ private:
     livedisplay::FramePacer framePacer;
     std::array<std::uint32_t, domain::numLayers> lastLaunchCounters {};
     std::array<domain::ModulationTargetValue, domain::kNumModulationTargets> frameValues {};
+    std::shared_ptr<EmbeddedArt> art = EmbeddedArt::acquire();
     juce::Image frontPlateImage, underlayImage, overlayImage;
+    EditorBackdrop backdrop;
+    bool backdropDirect = false;
     // The tooltip window's look lives at least as long as the window.
     StylizedMenu::LookHolder tooltipLook;
     // The visible frame at the scale in force, holding the tooltip window, so a

@@ -23,6 +23,7 @@
 namespace zorel
 {
 class UpdateChecker;
+class EmbeddedArt;
 class LayerEditingController;
 class WorkerLink;
 struct MissingMediaSearch;
@@ -308,6 +309,8 @@ private:
     ParameterPointerCache parameterPointers;
     bool engineBypassed = false;
     std::shared_ptr<UpdateChecker> updateChecker;
+    // The editor's decoded images outlive its windows while the instance lives.
+    std::shared_ptr<EmbeddedArt> editorArt;
 
     juce::File currentPresetFile;
     juce::String cleanFingerprint, currentPresetName, pendingLoadWarnings, pendingRecoveryNote;

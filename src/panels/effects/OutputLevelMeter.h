@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/PaintCounter.h"
 #include "ui/ZorelActivityLedButton.h"
 
 namespace zorel
@@ -86,7 +87,20 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     juce::String getTooltip() override;
 
+    PaintCounter paints;
+
 private:
+    // What the meter shows of its levels: a frame repaints only when this changed.
+    struct ShownLevels
+    {
+        std::array<float, 2> fill {};
+        std::array<bool, 2> clip {};
+        float reductionDb = 0.0f;
+
+        bool operator== (const ShownLevels&) const = default;
+    };
+    ShownLevels shownLevels() const;
+
     enum class Pick
     {
         gain,
@@ -113,6 +127,7 @@ private:
     bool thresholdSelected = false;
     float gainReductionDb = 0.0f;
     bool namingAgain = false;
+    ShownLevels lastShown;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OutputLevelMeter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputLevelMeter)

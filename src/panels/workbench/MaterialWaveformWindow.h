@@ -174,6 +174,20 @@ private:
     int flashLayer = -1;
     juce::Path upperOutline, lowerOutline, bodyPath;
     juce::Rectangle<int> pathCacheArea;
+    // The outline and body drawn once at the device's pixel scale: a frame of
+    // grain flashes copies them instead of filling the paths again.
+    struct WaveLayerKey
+    {
+        std::uint64_t paths = 0;
+        float pixelScale = 0.0f;
+        juce::Colour colour;
+        int width = 0, height = 0;
+
+        bool operator== (const WaveLayerKey&) const = default;
+    };
+    std::uint64_t pathsBuilt = 0;
+    juce::Image waveLayer;
+    WaveLayerKey waveLayerKey;
     bool bypassed = false;
     std::vector<float> overviewMinimum, overviewMaximum;
     float overviewPeak = 0.0f;

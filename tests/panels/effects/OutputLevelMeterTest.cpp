@@ -8,6 +8,7 @@
 
 #include "panels/effects/OutputLevelMeter.h"
 #include "processor/PluginProcessor.h"
+#include "support/ui/DesktopWindow.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/ManualClock.h"
 #include "support/ui/MenuRecorder.h"
@@ -158,6 +159,76 @@ TEST_F (OutputLevelMeterTest, BallisticsFollowTheInjectedClock)
     reduction.stageSwitch().setToggleState (false, juce::dontSendNotification);
     reduction.updateLevels (0.0f, 0.0f, 10.0f);
     EXPECT_EQ (reduction.displayedReductionDb(), 0.0f) << "a switched-off stage shows no reduction";
+}
+
+// Sixty frames a second reach the meter; it repaints only for those that change
+// what it shows: a fill, a clip dot (lit, or its hold ended) or the reduction bar.
+TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyWhenWhatItShowsChanged)
+{
+    OutputLevelMeter meter;
+    meter.stageSwitch().setToggleState (true, juce::dontSendNotification);
+    meter.setSize (30, 200);
+    EXPECT_TRUE (meter.isOpaque());
+    test::DesktopWindow window (meter);
+    ASSERT_TRUE (pumpUntil ([&meter] { return meter.paints.count > 0; }));
+    // Until the window's first paints are over.
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        meter.paints.reset();
+        pump (100);
+        return meter.paints.count == 0;
+    }));
+
+    // A frame's repaint shows as a paint once the window's loop has run; one that
+    // asked for none shows nothing within a tenth of a second.
+    const auto frameAfter = [&] (double seconds, float peak, float reductionDb)
+    {
+        meter.paints.reset();
+        clock.advance (seconds);
+        meter.updateLevels (peak, 0.0f, reductionDb);
+    };
+    // The switch across the top strip paints on its own; the ladders lie below it.
+    const juce::Rectangle<int> ladders { 0, 15, 30, 185 };
+    const auto ladderPainted = [&meter, ladders] { return meter.paints.area.intersects (ladders); };
+    const auto painted = [&] { return pumpUntil (ladderPainted); };
+    const auto stayed = [&]
+    {
+        pump (100);
+        return ! ladderPainted();
+    };
+    constexpr double frame = 1.0 / 60.0;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        frameAfter (frame, 0.0f, 0.0f);
+        EXPECT_TRUE (stayed()) << "silence";
+    }
+    frameAfter (frame, 0.5f, 0.0f);
+    EXPECT_TRUE (painted()) << "the fill rose";
+    frameAfter (frame, 0.0f, 0.0f);
+    EXPECT_TRUE (painted()) << "the fill falls";
+    while (meter.heldPeak (0) > 0.0f)
+        frameAfter (1.0, 0.0f, 0.0f);
+    pump (100);
+    frameAfter (frame, 0.0f, 0.0f);
+    EXPECT_TRUE (stayed()) << "fallen to nothing";
+
+    frameAfter (frame, 1.0f, 0.0f);
+    EXPECT_TRUE (painted()) << "clipped";
+    for (int i = 0; i < 30; ++i)
+        frameAfter (frame, 0.99f, 0.0f);
+    pump (100);
+    frameAfter (frame, 0.99f, 0.0f);
+    EXPECT_TRUE (stayed()) << "a steady fill with the clip dot lit";
+    frameAfter (0.6, 0.99f, 0.0f);
+    EXPECT_TRUE (painted()) << "the clip dot's hold ended";
+    frameAfter (frame, 0.99f, 0.0f);
+    EXPECT_TRUE (stayed());
+
+    frameAfter (frame, 0.99f, 10.0f);
+    EXPECT_TRUE (painted()) << "the reduction bar appeared";
+    frameAfter (frame, 0.99f, 10.0f);
+    EXPECT_TRUE (stayed()) << "and holds";
 }
 
 TEST_F (OutputLevelMeterTest, ScaleAndGeometryOfBothRoles)

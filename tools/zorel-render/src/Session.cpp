@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "CpuMeter.h"
 #include "EditorSnapshot.h"
 #include "Parameters.h"
 #include "PluginLoader.h"
@@ -162,7 +163,21 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
             };
         }
 
+        // Taken on the audio thread at the two moments, so its own time is one of the figures.
+        const CpuMeter meter (o.measurePid);
+        CpuMeter::Sample cpuFrom, cpuTo;
+        if (o.measureCpuFromSeconds.has_value())
+        {
+            const auto lastSample = (juce::int64) std::llround (o.seconds * o.sampleRate) - 1;
+            changes.push_back ({ (juce::int64) std::llround (*o.measureCpuFromSeconds * o.sampleRate),
+                                 [&meter, &cpuFrom] { cpuFrom = meter.sample(); } });
+            changes.push_back ({ lastSample, [&meter, &cpuTo] { cpuTo = meter.sample(); } });
+        }
+
         stats = render (instances, settings, schedule, sink.has_value() ? &*sink : nullptr, std::move (changes));
+
+        if (o.measureCpuFromSeconds.has_value())
+            logLine (prefix + meter.describe (cpuFrom, cpuTo));
 
         if (sink.has_value())
             sink->finish();
@@ -172,7 +187,8 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
 
     if (o.playWithEditor)
     {
-        saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent, renderAll);
+        saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent, renderAll,
+                              o.editorBuilds.value_or (0));
     }
     else
     {
@@ -180,7 +196,8 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
             renderAll ({});
 
         if (o.screenshot != juce::File())
-            saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent);
+            saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent, {},
+                                  o.editorBuilds.value_or (0));
     }
 
     if (o.saveState != juce::File())
