@@ -11,7 +11,9 @@ namespace zorel::dsp
 // callback paying for all of it.
 //
 // What was let go of always lies just ahead of the write index (the oldest
-// samples): writing eats into it from the front, clearSome from the back.
+// samples): writing eats into it from the front, clearSome from the back. Loops
+// over lines that hold nothing let go of (isClearing() false) read and write with
+// mayBeForgotten false, which skips the check.
 struct DelayLine
 {
     std::vector<float> buffer;
@@ -31,9 +33,10 @@ struct DelayLine
     int size() const noexcept { return (int) buffer.size(); }
 
     // The sample at `index` (0 .. size() - 1).
+    template <bool mayBeForgotten = true>
     float at (int index) const noexcept
     {
-        if (forgotten > 0)
+        if (mayBeForgotten && forgotten > 0)
         {
             int ahead = index - writeIndex;
             if (ahead < 0)
@@ -44,11 +47,12 @@ struct DelayLine
         return buffer[(std::size_t) index];
     }
 
+    template <bool mayBeForgotten = true>
     void write (float value) noexcept
     {
         buffer[(std::size_t) writeIndex] = value;
         writeIndex = (writeIndex + 1) % size();
-        if (forgotten > 0)
+        if (mayBeForgotten && forgotten > 0)
             --forgotten;
     }
 };

@@ -126,6 +126,7 @@ void ZorelDelay::setParameters (std::span<const float, domain::kNumExtraFxTarget
         updateTailEstimate();
 }
 
+template <bool mayBeForgotten>
 float ZorelDelay::read (const DelayLine& line, double delaySamples) noexcept
 {
     const int length = line.size();
@@ -139,8 +140,8 @@ float ZorelDelay::read (const DelayLine& line, double delaySamples) noexcept
     const auto fraction = (float) (position - whole);
     const int i0 = whole % length;
     const int i1 = (i0 + 1) % length;
-    const float y0 = line.at (i0);
-    return y0 + (line.at (i1) - y0) * fraction;
+    const float y0 = line.at<mayBeForgotten> (i0);
+    return y0 + (line.at<mayBeForgotten> (i1) - y0) * fraction;
 }
 
 void ZorelDelay::process (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept
@@ -157,7 +158,18 @@ void ZorelDelay::process (const juce::dsp::AudioBlock<float>& block, std::span<c
     // The feedback decays geometrically through the tone filter; without flushing,
     // its state would settle on denormals that never reach zero.
     const juce::ScopedNoDenormals noDenormals;
+    // Lines let go of check every read; the usual case, nothing let go of, need not.
+    if (isClearing())
+        render<true> (block, inputGains);
+    else
+        render<false> (block, inputGains);
+    updateTailEstimate();
+}
 
+template <bool mayBeForgotten>
+void ZorelDelay::render (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept
+{
+    const auto numSamples = block.getNumSamples();
     const float angle = mix * juce::MathConstants<float>::halfPi;
     const float dry = std::cos (angle);
     const float wet = std::sin (angle);
@@ -172,8 +184,8 @@ void ZorelDelay::process (const juce::dsp::AudioBlock<float>& block, std::span<c
         for (int side = 0; side < 2; ++side)
             currentDelay[side] += (targetDelay[side] - currentDelay[side]) * glidePerSample;
 
-        const float yLeft = read (left, currentDelay[0]);
-        const float yRight = read (right, currentDelay[1]);
+        const float yLeft = read<mayBeForgotten> (left, currentDelay[0]);
+        const float yRight = read<mayBeForgotten> (right, currentDelay[1]);
 
         const float toFilter[2] { pingPong ? yRight : yLeft, pingPong ? yLeft : yRight };
         float returned[2];
@@ -191,21 +203,19 @@ void ZorelDelay::process (const juce::dsp::AudioBlock<float>& block, std::span<c
         const float sendRight = finiteOrZero (inRight) * send;
         if (pingPong)
         {
-            left.write ((sendLeft + sendRight) * 0.5f + returned[0]);
-            right.write (returned[1]);
+            left.write<mayBeForgotten> ((sendLeft + sendRight) * 0.5f + returned[0]);
+            right.write<mayBeForgotten> (returned[1]);
         }
         else
         {
-            left.write (sendLeft + returned[0]);
-            right.write (sendRight + returned[1]);
+            left.write<mayBeForgotten> (sendLeft + returned[0]);
+            right.write<mayBeForgotten> (sendRight + returned[1]);
         }
 
         outLeft[i] = yLeft * wet + inLeft * dry;
         if (outRight != nullptr)
             outRight[i] = yRight * wet + inRight * dry;
     }
-
-    updateTailEstimate();
 }
 
 void ZorelDelay::updateTailEstimate() noexcept

@@ -64,6 +64,9 @@ private:
     bool isActive() const noexcept { return enabled && mix > 0.0001f; }
     void forget() noexcept;
     void updateTailEstimate() noexcept;
+    template <bool mayBeForgotten>
+    void render (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept;
+    template <bool mayBeForgotten>
     static float read (const DelayLine& line, double delaySamples) noexcept;
 
     std::atomic<double> tailSeconds { 0.0 };

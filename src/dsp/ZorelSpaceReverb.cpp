@@ -46,6 +46,13 @@ constexpr int clearedPerSample = 64;
 std::array<float, ZorelSpaceReverb::numChannels>
     ZorelSpaceReverb::DiffusionStep::process (const std::array<float, numChannels>& input) noexcept
 {
+    return run<true> (input);
+}
+
+template <bool mayBeForgotten>
+std::array<float, ZorelSpaceReverb::numChannels>
+    ZorelSpaceReverb::DiffusionStep::run (const std::array<float, numChannels>& input) noexcept
+{
     std::array<float, numChannels> r {};
     for (int i = 0; i < numChannels; ++i)
     {
@@ -54,13 +61,13 @@ std::array<float, ZorelSpaceReverb::numChannels>
         if (length == 0)
             continue;
 
-        line.write (input[(size_t) i]);
+        line.write<mayBeForgotten> (input[(size_t) i]);
         const int d = delays[i] <= 0 ? 1 : std::min (std::max (length, 3) - 2, delays[i]);
         int position = line.writeIndex - d;
         while (position < 0)
             position += length;
         // Whole-sample delays: the interpolation's fraction is always 0.
-        r[(size_t) i] = line.at (position % length);
+        r[(size_t) i] = line.at<mayBeForgotten> (position % length);
     }
 
     // Natural-order Hadamard transform, one sum-and-difference stage per bit.
@@ -206,6 +213,7 @@ void ZorelSpaceReverb::setParameters (std::span<const float, domain::kNumExtraFx
     publishTailEstimate();
 }
 
+template <bool mayBeForgotten>
 float ZorelSpaceReverb::readTank (int i) const noexcept
 {
     const auto& line = tank[(size_t) i];
@@ -221,8 +229,8 @@ float ZorelSpaceReverb::readTank (int i) const noexcept
     const auto fraction = (float) (position - whole);
     const int i0 = whole % length;
     const int i1 = (i0 + 1) % length;
-    const float y0 = line.at (i0);
-    return y0 + (line.at (i1) - y0) * fraction;
+    const float y0 = line.at<mayBeForgotten> (i0);
+    return y0 + (line.at<mayBeForgotten> (i1) - y0) * fraction;
 }
 
 void ZorelSpaceReverb::settle() noexcept
@@ -246,7 +254,18 @@ void ZorelSpaceReverb::process (const juce::dsp::AudioBlock<float>& block, std::
     }
 
     const juce::ScopedNoDenormals noDenormals;
+    // Lines let go of check every read; the usual case, nothing let go of, need not.
+    if (isClearing())
+        render<true> (block, inputGains);
+    else
+        render<false> (block, inputGains);
+    publishTailEstimate();
+}
 
+template <bool mayBeForgotten>
+void ZorelSpaceReverb::render (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept
+{
+    const auto numSamples = block.getNumSamples();
     const float angle = mix * juce::MathConstants<float>::halfPi;
     const float dry = std::cos (angle);
     const float wet = std::sin (angle) * 0.28f;
@@ -275,14 +294,14 @@ void ZorelSpaceReverb::process (const juce::dsp::AudioBlock<float>& block, std::
             v = { a + b, b - a, a - b, -(a + b), a + b, b - a, a - b, -(a + b) };
         }
         for (auto& step : steps)
-            v = step.process (v);
+            v = step.run<mayBeForgotten> (v);
 
         float y[numChannels];
         float sum = 0.0f;
         for (int i = 0; i < numChannels; ++i)
         {
             tankDelay[i] += (tankTarget[i] - tankDelay[i]) * smoothing;
-            y[i] = readTank (i);
+            y[i] = readTank<mayBeForgotten> (i);
             sum += y[i];
         }
 
@@ -293,15 +312,13 @@ void ZorelSpaceReverb::process (const juce::dsp::AudioBlock<float>& block, std::
             highPass[i] = highPassCoefficient > 0.0001f ? highPassCoefficient * (highPass[i] + lowPass[i] - lowPassPrevious[i])
                                                         : lowPass[i];
             lowPassPrevious[i] = lowPass[i];
-            tank[(size_t) i].write (saturate (highPass[i] * feedback) + v[(size_t) i]);
+            tank[(size_t) i].write<mayBeForgotten> (saturate (highPass[i] * feedback) + v[(size_t) i]);
         }
 
         outLeft[n] = outLeft[n] * dry + wet * duckGain * (y[0] - y[2] + y[4] - y[6]);
         if (outRight != nullptr)
             outRight[n] = outRight[n] * dry + wet * duckGain * (y[1] - y[3] + y[5] - y[7]);
     }
-
-    publishTailEstimate();
 }
 
 void ZorelSpaceReverb::publishTailEstimate() noexcept

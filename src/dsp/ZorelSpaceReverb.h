@@ -34,6 +34,9 @@ public:
         // Delays each channel by its line, then mixes all eight by a normalised
         // Hadamard matrix and applies the channel's sign.
         std::array<float, numChannels> process (const std::array<float, numChannels>& input) noexcept;
+
+        template <bool mayBeForgotten>
+        std::array<float, numChannels> run (const std::array<float, numChannels>& input) noexcept;
     };
 
     void prepare (double sampleRate);
@@ -68,7 +71,10 @@ private:
     void clearSome (int budget) noexcept;
     void setUpDiffusion();
     void updateTankTargets() noexcept;
+    template <bool mayBeForgotten>
     float readTank (int line) const noexcept;
+    template <bool mayBeForgotten>
+    void render (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept;
 
     std::atomic<double> tailSeconds { 0.0 };
     double sampleRate = 44100.0;
