@@ -356,6 +356,37 @@ TEST (ZorelDelay, SwitchedOffItClearsItsLinesABoundedPieceAtATime)
     EXPECT_LE (chunks, (int) (full / (perSample * chunk)) + 2);
 }
 
+// Switched on again before its lines are clear, the delay plays from what it is
+// given since, exactly as a delay that never held anything.
+TEST (ZorelDelay, SwitchedOnBeforeItsLinesAreClearItEchoesOnlyWhatItIsGivenSince)
+{
+    Settings on;
+    on.feedback = 0.7f;
+    on.mix = 0.5f;
+    Settings off = on;
+    off.enabled = false;
+    Stereo noise (30000);
+    juce::Random random (5);
+    for (size_t i = 0; i < noise.left.size(); ++i)
+        noise.left[i] = random.nextFloat() - 0.5f, noise.right[i] = random.nextFloat() - 0.5f;
+
+    ZorelDelay used, fresh;
+    for (auto* d : { &used, &fresh })
+    {
+        d->prepare (44100);
+        settle (*d, on);
+    }
+    run (used, on, noise);
+    run (used, off, Stereo (4410));
+    ASSERT_TRUE (used.isClearing());
+
+    const auto again = run (used, on, noise);
+    const auto reference = run (fresh, on, noise);
+    EXPECT_TRUE (used.isClearing());
+    EXPECT_EQ (again.left, reference.left);
+    EXPECT_EQ (again.right, reference.right);
+}
+
 TEST (ZorelDelay, UnpreparedDelayLeavesAudioAlone)
 {
     ZorelDelay delay;

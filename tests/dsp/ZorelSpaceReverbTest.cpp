@@ -253,6 +253,35 @@ TEST (ZorelSpaceReverb, SwitchedOffItClearsItsLinesABoundedPieceAtATime)
     EXPECT_LE (chunks, (int) (full / (perSample * chunk)) + 2);
 }
 
+// Switched on again before its lines are clear, the reverb plays from what it is
+// given since, exactly as a reverb that never held anything.
+TEST (ZorelSpaceReverb, SwitchedOnBeforeItsLinesAreClearItRingsOnlyWithWhatItIsGivenSince)
+{
+    Settings on;
+    on.mix = 0.5f;
+    Settings off = on;
+    off.enabled = false;
+    Stereo noise (30000);
+    juce::Random random (5);
+    for (size_t i = 0; i < noise.left.size(); ++i)
+        noise.left[i] = random.nextFloat() - 0.5f, noise.right[i] = random.nextFloat() - 0.5f;
+
+    ZorelSpaceReverb used, fresh;
+    for (auto* r : { &used, &fresh })
+        r->prepare (44100);
+    run (used, on, noise);
+    run (fresh, on, Stereo (30000));
+    run (used, off, Stereo (2205));
+    ASSERT_TRUE (used.isClearing());
+
+    // Its lines are clear a third of the way through: both ways of reading are heard.
+    const auto again = run (used, on, noise);
+    const auto reference = run (fresh, on, noise);
+    EXPECT_FALSE (used.isClearing());
+    EXPECT_EQ (again.left, reference.left);
+    EXPECT_EQ (again.right, reference.right);
+}
+
 TEST (ZorelSpaceReverb, AMonoBlockIsTheLeftSideOfAStereoOne)
 {
     juce::Random random (5);
