@@ -55,6 +55,7 @@ struct Workload
     int voices;
     float density;     // Cloud: a voice keeps about this many grains of the default length
     bool effects;
+    bool switching = false; // delay and space switched off and on every half second
 };
 
 // The noise every case plays: two seconds, stereo.
@@ -131,6 +132,7 @@ public:
     }
 
     double meanLiveGrains() const { return measuredBlocks > 0 ? liveGrainSum / measuredBlocks : 0.0; }
+    double slowestBlockSeconds() const { return slowestBlock; }
     float peak() const { return loudest; }
 
 private:
@@ -141,6 +143,8 @@ private:
     double liveGrainSum = 0.0;
     int measuredBlocks = 0;
     float loudest = 0.0f;
+    long long blocksRendered = 0;
+    double slowestBlock = 0.0;
 
     void set (const char* id, float plainValue)
     {
@@ -163,8 +167,19 @@ private:
     {
         for (int done = 0; done < samples; done += blockSize)
         {
+            // About every half second, as a musician switching by hand at the most.
+            if (workload.switching && blocksRendered % 47 == 0)
+            {
+                const float on = (blocksRendered / 47) % 2 == 0 ? 0.0f : 1.0f;
+                set ("fx_delay_enabled", on);
+                set ("fx_space_enabled", on);
+            }
+            ++blocksRendered;
             buffer.clear();
+            const double blockStart = workload.switching ? threadSeconds() : 0.0;
             processor->processBlock (buffer, midi);
+            if (workload.switching)
+                slowestBlock = std::max (slowestBlock, threadSeconds() - blockStart);
             liveGrainSum += processor->getEngine().scheduler.getLiveCount();
             ++measuredBlocks;
             loudest = std::max (loudest, buffer.getMagnitude (0, blockSize));
@@ -293,6 +308,7 @@ const Workload workloads[] = {
     { "c", "32 voices, all 128 grains, all five effects", 32, 1.0f, true },
     { "d-base", "1 voice, one grain of noise at a time, no effects", 1, oneGrain, false },
     { "d-fx", "1 voice, one grain of noise at a time, all five effects", 1, oneGrain, true },
+    { "d-switch", "as d-fx, delay and space switched off and on every 0.5 s", 1, oneGrain, true, true },
     { "idle", "no notes, no effects", 0, oneGrain, false },
     { "idle-fx", "no notes, all five effects on and silent", 0, oneGrain, true },
 };
@@ -300,7 +316,7 @@ const Workload workloads[] = {
 struct Result
 {
     std::vector<double> cpuSeconds; // one per run
-    double audioSeconds = 0.0, grains = 0.0;
+    double audioSeconds = 0.0, grains = 0.0, slowestBlock = 0.0;
     float peak = 0.0f;
 
     double best() const { return *std::min_element (cpuSeconds.begin(), cpuSeconds.end()); }
@@ -328,6 +344,7 @@ Result run (const Workload& w, zorel::engine::GrainLanes::Path path, double seco
     r.audioSeconds = samples / sampleRate;
     r.grains = bench.meanLiveGrains();
     r.peak = bench.peak();
+    r.slowestBlock = bench.slowestBlockSeconds();
     return r;
 }
 
@@ -424,7 +441,7 @@ int main (int argc, char** argv)
                                                      : zorel::engine::GrainLanes::Path::baseline;
         else
         {
-            std::fprintf (stderr, "usage: %s [--seconds S] [--runs R] [--case a|b|c|d|idle] [--reference G] [--callgrind] [--path baseline|avx2]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--seconds S] [--runs R] [--case a|b|c|d|d-switch|idle] [--reference G] [--callgrind] [--path baseline|avx2]\n", argv[0]);
             return 2;
         }
     }
@@ -461,6 +478,9 @@ int main (int argc, char** argv)
             continue;
         const auto r = run (w, path, seconds, runs, underCallgrind);
         print (w.name, w.description, r);
+        if (w.switching && ! underCallgrind)
+            std::printf ("        slowest block %.1f us of CPU (a block lasts %.1f us)\n", 1.0e6 * r.slowestBlock,
+                         1.0e6 * blockSize / sampleRate);
         if (underCallgrind)
             std::printf ("samples: %.0f\ngrains: %.1f\n", r.audioSeconds * sampleRate, r.grains);
         if (r.peak <= 0.0f && w.voices > 0)
