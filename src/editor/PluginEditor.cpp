@@ -6,6 +6,7 @@
 #include "editor/EditorScale.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ModulationTargetBinding.h"
+#include "ui/OpenGestures.h"
 #include "ui/ZorelFullWidthOverlay.h"
 #include "ui/ZorelTheme.h"
 
@@ -132,9 +133,9 @@ ZorelAudioProcessorEditor::~ZorelAudioProcessorEditor()
     stopTimer (noticeTimer);
     stopTimer (wingTimer);
 
-    // A control still held would otherwise leave its host gesture open for good.
-    if (performancePanel != nullptr)
-        performancePanel->endOpenGestures();
+    // A control still held would otherwise leave its host gesture open for good:
+    // this runs while every attachment still exists.
+    endOpenGesturesIn (*this);
 
     stopProcessorFeeds();
     processor.getUndoManager().removeChangeListener (this);

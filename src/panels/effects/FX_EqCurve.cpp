@@ -166,6 +166,7 @@ juce::String FX_Eq::Curve::getTooltip()
 void FX_Eq::Curve::mouseDown (const juce::MouseEvent& e) { owner.pressCurve (e); }
 void FX_Eq::Curve::mouseDrag (const juce::MouseEvent& e) { owner.dragCurve (e); }
 void FX_Eq::Curve::mouseUp (const juce::MouseEvent&) { owner.endCurveGestures(); }
+void FX_Eq::Curve::endOpenGestures() { owner.endCurveGestures(); }
 void FX_Eq::Curve::mouseDoubleClick (const juce::MouseEvent& e) { owner.doubleClickCurve (e); }
 
 void FX_Eq::Curve::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/OpenGestures.h"
+
 namespace zorel
 {
 // The grain-cloud XY pad: a dot that moves Macro X and Macro Y together, the
@@ -13,6 +15,7 @@ namespace zorel
 // flashes; it never reads the engine. Message thread only.
 class GrainCloudView : public juce::Component,
                        public juce::SettableTooltipClient,
+                       public OpenGestureHolder,
                        private juce::Slider::Listener
 {
 public:
@@ -58,6 +61,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void endOpenGestures() override;
 
     // The margin round the dot's travel and the travel's size, for the view's size.
     struct Inner

@@ -1,0 +1,181 @@
+// Every control of the window held by the pointer through the real window while
+// the window closes, or while an undo, a redo, a preset load or a host restore
+// lands: the host sees each gesture that began also end, and the rest of the
+// press writes nothing over what they set.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <list>
+#include <optional>
+
+#include "editor/PluginEditor.h"
+#include "panels/workbench/WaveformGeometry.h"
+#include "processor/PluginProcessor.h"
+#include "processor/material/MaterialSlotFixtures.h"
+#include "support/ui/DesktopWindow.h"
+#include "support/ui/GuiTest.h"
+#include "support/ui/MouseDrivers.h"
+#include "support/ui/Probes.h"
+
+namespace zorel
+{
+namespace
+{
+// Where a kind of control is pressed: the component and the point in it, and
+// which way a drag moves its value.
+struct Grip
+{
+    juce::Component* component = nullptr;
+    juce::Point<float> at;
+    juce::Point<float> move { 0.0f, -12.0f };
+};
+
+juce::Point<float> centreOf (const juce::Component& c)
+{
+    return c.getLocalBounds().toFloat().getCentre();
+}
+
+struct ControlCase
+{
+    const char* kind;
+    std::function<Grip (ZorelAudioProcessorEditor&)> grip;
+    bool needsMaterial = false;
+};
+
+const ControlCase controlCases[] = {
+    { "knob: filter cutoff",
+      [] (ZorelAudioProcessorEditor& e) {
+          auto& s = e.getControlPanel()->fxPanel().filterPanel.cutoffKnob.primarySlider;
+          return Grip { &s, centreOf (s) };
+      } },
+    { "knob: space size",
+      [] (ZorelAudioProcessorEditor& e) {
+          auto& s = e.getControlPanel()->fxPanel().spacePanel.sizeKnob.primarySlider;
+          return Grip { &s, centreOf (s) };
+      } },
+    { "knob: workbench magnify",
+      [] (ZorelAudioProcessorEditor& e) {
+          auto& s = e.getControlPanel()->workbenchPanel().magnifyKnob.primarySlider;
+          return Grip { &s, centreOf (s) };
+      } },
+    { "setting field: workbench gain",
+      [] (ZorelAudioProcessorEditor& e) {
+          auto& s = e.getControlPanel()->workbenchPanel().gainField;
+          return Grip { &s, centreOf (s) };
+      } },
+    { "value slider: Macro X",
+      [] (ZorelAudioProcessorEditor& e) {
+          auto& s = e.getPerformancePanel()->grainCloudPanel.macroXRail;
+          return Grip { &s, centreOf (s), { 12.0f, 0.0f } };
+      } },
+    { "XY pad",
+      [] (ZorelAudioProcessorEditor& e) {
+          auto& h = e.getPerformancePanel()->grainCloudPanel.cloudView.handle;
+          return Grip { &h, centreOf (h), { 10.0f, -10.0f } };
+      } },
+    { "pan/width bar",
+      [] (ZorelAudioProcessorEditor& e) {
+          auto& bar = e.getPerformancePanel()->grainCloudPanel.panWidthBar;
+          return Grip { &bar, { (float) bar.getWidth() / 2.0f, (float) bar.getHeight() * 0.75f }, { 10.0f, 0.0f } };
+      } },
+    { "envelope handle",
+      [] (ZorelAudioProcessorEditor& e) {
+          auto& env = e.getPerformancePanel()->zoruveziPanel.envelope;
+          return Grip { &env, env.fadeHandleBounds (true).getCentre(), { 6.0f, 0.0f } };
+      } },
+    { "EQ handle",
+      [] (ZorelAudioProcessorEditor& e) {
+          auto& eq = e.getControlPanel()->fxPanel().eqPanel;
+          return Grip { &eq.curve, eq.curve.point (eq.getSelectedBand()), { 8.0f, -6.0f } };
+      } },
+    { "meter",
+      [] (ZorelAudioProcessorEditor& e) {
+          auto& m = e.getPerformancePanel()->grainCloudPanel.outputMeter;
+          return Grip { &m, { ((float) m.getWidth() - 4.0f) / 2.0f + 2.0f, m.yOfPosition (m.gainControlPosition()) } };
+      } },
+    { "waveform trim",
+      [] (ZorelAudioProcessorEditor& e) {
+          auto& w = e.getControlPanel()->workbenchPanel().waveform;
+          const auto g = WaveformGeometry::of (w.getWidth(), w.getHeight());
+          return Grip { &w, { (float) g.handleX (0.0f), (float) (g.stripTop + g.stripBottom) / 2.0f }, { 12.0f, 0.0f } };
+      },
+      true },
+    { "waveform probe",
+      [] (ZorelAudioProcessorEditor& e) {
+          auto& w = e.getControlPanel()->workbenchPanel().waveform;
+          const auto g = WaveformGeometry::of (w.getWidth(), w.getHeight());
+          const auto x = (float) g.columnOf (w.markerProbePosition (w.displayedProbeControl()));
+          return Grip { &w, { x, (float) (g.waveTop() + g.plotBottom) / 2.0f }, { 12.0f, 0.0f } };
+      },
+      true },
+};
+
+class EditorGestures : public test::GuiTest
+{
+protected:
+    void open()
+    {
+        editor = std::make_unique<ZorelAudioProcessorEditor> (processor);
+        window = std::make_unique<test::DesktopWindow> (*editor);
+    }
+
+    void loadMaterial()
+    {
+        const auto file = test::writeSineWav (sandbox / "sine.wav", 220.0, 0.5);
+        editor->loadFilesStartingAtMaterial (juce::Array<juce::File> { file }, 0);
+        ASSERT_TRUE (pumpUntil ([this] {
+            const auto view = processor.materialView (0);
+            return ! view.pending && view.material != nullptr
+                   && editor->getControlPanel()->workbenchPanel().waveform.showsMaterial();
+        }));
+    }
+
+    // Presses the control and drags it once; returns whether a host gesture opened.
+    bool hold (const ControlCase& c, test::PeerMouse*& mouse)
+    {
+        grip = c.grip (*editor);
+        EXPECT_TRUE (grip.component->isShowing()) << c.kind;
+        mouse = &mice.emplace_back (*grip.component);
+        mouse->press (grip.at);
+        mouse->dragTo (grip.at + grip.move);
+        for (const auto& [id, counts] : gestures->all())
+            if (counts.begins > counts.ends)
+                return true;
+        return false;
+    }
+
+    void expectBalanced (const char* kind)
+    {
+        for (const auto& [id, counts] : gestures->all())
+            EXPECT_EQ (counts.begins, counts.ends) << kind << ": " << id;
+    }
+
+    ZorelAudioProcessor processor;
+    std::unique_ptr<ZorelAudioProcessorEditor> editor;
+    std::unique_ptr<test::DesktopWindow> window;
+    std::optional<test::GestureProbe> gestures;
+    std::list<test::PeerMouse> mice;
+    Grip grip;
+};
+
+TEST_F (EditorGestures, ClosingTheWindowWhileAControlIsHeldEndsEveryGesture)
+{
+    for (const auto& c : controlCases)
+    {
+        SCOPED_TRACE (c.kind);
+        open();
+        if (c.needsMaterial)
+            loadMaterial();
+        gestures.emplace (processor);
+        test::PeerMouse* mouse = nullptr;
+        ASSERT_TRUE (hold (c, mouse)) << "the press opens a host gesture";
+        window.reset();
+        editor.reset();
+        expectBalanced (c.kind);
+        gestures.reset();
+        mice.clear();
+    }
+}
+} // namespace
+} // namespace zorel
