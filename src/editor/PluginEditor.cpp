@@ -99,6 +99,7 @@ ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner
     performancePanel->setupPanel.setPresetDisplayName (currentPresetName, presetDirty);
 
     processor.getUndoManager().addChangeListener (this);
+    processor.stateReplacementNotice().addChangeListener (this);
     updateHistoryControls();
     setWantsKeyboardFocus (true);
 
@@ -139,6 +140,7 @@ ZorelAudioProcessorEditor::~ZorelAudioProcessorEditor()
 
     stopProcessorFeeds();
     processor.getUndoManager().removeChangeListener (this);
+    processor.stateReplacementNotice().removeChangeListener (this);
     juce::Logger::writeToLog ("Editor destroyed");
 
     tooltipWindow.setLookAndFeel (nullptr);
@@ -369,6 +371,9 @@ void ZorelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*
 {
     if (source == &processor.getUndoManager())
         updateHistoryControls();
+    // A drag still open would write over the preset or the state the host restores.
+    if (source == &processor.stateReplacementNotice())
+        endOpenGesturesIn (*this);
 }
 
 void ZorelAudioProcessorEditor::childrenChanged()

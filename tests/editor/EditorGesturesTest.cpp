@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <list>
+#include <map>
 #include <optional>
 
 #include "editor/PluginEditor.h"
@@ -151,6 +152,31 @@ protected:
             EXPECT_EQ (counts.begins, counts.ends) << kind << ": " << id;
     }
 
+    std::map<juce::String, float> values() const
+    {
+        std::map<juce::String, float> v;
+        for (auto* p : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+                v[withId->paramID] = p->getValue();
+        return v;
+    }
+
+    bool settled() const
+    {
+        for (int i = 0; i < 6; ++i)
+            if (processor.materialView (i).pending)
+                return false;
+        return true;
+    }
+
+    void close()
+    {
+        window.reset();
+        editor.reset();
+        gestures.reset();
+        mice.clear();
+    }
+
     ZorelAudioProcessor processor;
     std::unique_ptr<ZorelAudioProcessorEditor> editor;
     std::unique_ptr<test::DesktopWindow> window;
@@ -173,9 +199,65 @@ TEST_F (EditorGestures, ClosingTheWindowWhileAControlIsHeldEndsEveryGesture)
         window.reset();
         editor.reset();
         expectBalanced (c.kind);
-        gestures.reset();
-        mice.clear();
+        close();
     }
+}
+
+TEST_F (EditorGestures, AnUndoALoadOrARestoreEndsTheDragAndTheRestOfThePressWritesNothing)
+{
+    enum class Step { undo, presetLoad, hostRestore };
+    for (const auto step : { Step::undo, Step::presetLoad, Step::hostRestore })
+        for (const auto& c : controlCases)
+        {
+            const char* stepName = step == Step::undo ? "undo" : step == Step::presetLoad ? "preset load" : "host restore";
+            SCOPED_TRACE (juce::String (c.kind) + ", " + stepName);
+            open();
+            if (c.needsMaterial)
+                loadMaterial();
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            const auto before = values();
+            auto& history = processor.getUndoManager();
+            history.clearUndoHistory();
+
+            gestures.emplace (processor);
+            test::PeerMouse* mouse = nullptr;
+            ASSERT_TRUE (hold (c, mouse));
+            switch (step)
+            {
+                case Step::undo: editor->performUndo(); break;
+                case Step::presetLoad:
+                    editor->loadInitPreset();
+                    ASSERT_TRUE (pumpUntil ([&] { return settled() && history.getUndoDescription().startsWith ("Load Preset"); }));
+                    break;
+                case Step::hostRestore:
+                    processor.setStateInformation (state.getData(), (int) state.getSize());
+                    ASSERT_TRUE (pumpUntil ([this] { return settled(); }));
+                    break;
+            }
+            runPosted();
+            expectBalanced (c.kind);
+            const auto set = values();
+            const auto steps = history.getUndoDescriptions();
+            if (step != Step::presetLoad)
+            {
+                for (const auto& [id, counts] : gestures->all())
+                {
+                    if (counts.changes > 0 && before.count (id) != 0)
+                    {
+                        EXPECT_NEAR (set.at (id), before.at (id), 1.0e-6f) << id << " is back where the step put it";
+                    }
+                }
+            }
+
+            mouse->dragTo (grip.at + grip.move * 3.0f);
+            mouse->release();
+            runPosted();
+            EXPECT_EQ (values(), set) << "the rest of the press wrote nothing";
+            EXPECT_EQ (history.getUndoDescriptions(), steps) << "and left no step";
+            expectBalanced (c.kind);
+            close();
+        }
 }
 } // namespace
 } // namespace zorel
