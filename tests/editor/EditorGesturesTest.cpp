@@ -259,5 +259,39 @@ TEST_F (EditorGestures, AnUndoALoadOrARestoreEndsTheDragAndTheRestOfThePressWrit
             close();
         }
 }
+
+// Sync flipped under a held delay-time knob, both ways: the drag ends on the
+// parameter it began on, and the next move sets neither time.
+TEST_F (EditorGestures, ADelayTimeHeldWhileSyncFlipsStopsWritingEitherTime)
+{
+    auto& tree = processor.getParameterTree();
+    auto* sync = tree.getParameter ("fx_delay_sync");
+    for (const bool syncAtPress : { false, true })
+    {
+        SCOPED_TRACE (syncAtPress ? "sync on at the press" : "sync off at the press");
+        sync->setValueNotifyingHost (syncAtPress ? 1.0f : 0.0f);
+        open();
+        gestures.emplace (processor);
+        auto& knob = editor->getControlPanel()->fxPanel().delayPanel.leftTimeKnob.primarySlider;
+        ASSERT_TRUE (knob.isShowing());
+        test::PeerMouse mouse (knob);
+        const auto centre = centreOf (knob);
+        mouse.press (centre);
+        mouse.dragTo (centre - juce::Point<float> (0.0f, 6.0f));
+        const auto pressedId = syncAtPress ? "fx_delay_time_left" : "fx_delay_time_left_ms";
+        EXPECT_EQ (gestures->counts (pressedId).begins, 1);
+
+        sync->setValueNotifyingHost (syncAtPress ? 0.0f : 1.0f);
+        const auto ms = tree.getRawParameterValue ("fx_delay_time_left_ms")->load();
+        const auto division = tree.getRawParameterValue ("fx_delay_time_left")->load();
+        mouse.dragTo (centre - juce::Point<float> (0.0f, 7.0f));
+        mouse.dragTo (centre - juce::Point<float> (0.0f, 20.0f));
+        mouse.release();
+        EXPECT_EQ (tree.getRawParameterValue ("fx_delay_time_left_ms")->load(), ms);
+        EXPECT_EQ (tree.getRawParameterValue ("fx_delay_time_left")->load(), division);
+        expectBalanced ("delay time");
+        close();
+    }
+}
 } // namespace
 } // namespace zorel
