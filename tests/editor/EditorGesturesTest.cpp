@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "editor/PluginEditor.h"
 #include "panels/workbench/WaveformGeometry.h"
+#include "params/EffectOrder.h"
 #include "processor/PluginProcessor.h"
 #include "processor/material/MaterialSlotFixtures.h"
 #include "support/ui/DesktopWindow.h"
@@ -292,6 +294,36 @@ TEST_F (EditorGestures, ADelayTimeHeldWhileSyncFlipsStopsWritingEitherTime)
         expectBalanced ("delay time");
         close();
     }
+}
+
+// The host reorders the rack under a held EQ handle: the panel moves under the
+// still pointer, and only the pointer's own moves drag the band.
+TEST_F (EditorGestures, AnEqHandleHeldWhileTheRackMovesFollowsOnlyThePointer)
+{
+    open();
+    auto& eq = editor->getControlPanel()->fxPanel().eqPanel;
+    auto& frequency = eq.frequencyKnob.primarySlider;
+    const auto handle = eq.curve.point (eq.getSelectedBand());
+    test::PeerMouse mouse (eq.curve);
+    mouse.press (handle);
+    mouse.dragTo (handle + juce::Point<float> (1.0f, 0.0f));
+    const auto held = frequency.getValue();
+
+    auto* order = processor.getParameterTree().getParameter ("fx_chain_order");
+    auto effects = params::decodeEffectOrder (juce::roundToInt (order->convertFrom0to1 (order->getValue())));
+    std::rotate (effects.begin(), effects.begin() + 1, effects.end());
+    const auto before = eq.curve.getScreenBounds();
+    order->setValueNotifyingHost (order->convertTo0to1 ((float) params::encodeEffectOrder (effects)));
+    ASSERT_TRUE (pumpUntil ([&] { return eq.curve.getScreenBounds() != before; })) << "the rack moved the panel";
+
+    // The pointer has not moved in the window: one unit to the right from where it is.
+    const auto pointer = eq.curve.getLocalPoint (nullptr, before.getPosition().toFloat() + handle + juce::Point<float> (2.0f, 0.0f));
+    mouse.dragTo (pointer);
+    EXPECT_GT (frequency.getValue(), held);
+    EXPECT_LT (frequency.getValue(), held * 1.25) << "one unit of drag moves the band a little";
+    mouse.release();
+    expectBalanced ("EQ handle");
+    close();
 }
 } // namespace
 } // namespace zorel

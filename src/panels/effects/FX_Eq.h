@@ -159,6 +159,8 @@ private:
     std::unique_ptr<juce::Slider::ScopedDragNotification> frequencyDrag, gainDrag;
     float dragStartFrequency = 0.0f;
     float dragStartGain = 0.0f;
-    juce::Point<float> dragStartPosition;
+    // On the screen: the rack may lay the panel out anew under a still pointer
+    // (host automation of the effect order), which must not read as a drag.
+    juce::Point<float> dragStartScreenPosition;
 };
 } // namespace zorel
