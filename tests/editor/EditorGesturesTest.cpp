@@ -325,5 +325,35 @@ TEST_F (EditorGestures, AnEqHandleHeldWhileTheRackMovesFollowsOnlyThePointer)
     expectBalanced ("EQ handle");
     close();
 }
+
+// A host or a preset left the start above the end: dragging the start handle
+// writes both, and both are written inside a host gesture.
+TEST_F (EditorGestures, AStartHandleDragThatMovesTheEndHoldsAGestureOnBoth)
+{
+    open();
+    loadMaterial();
+    auto& tree = processor.getParameterTree();
+    tree.getParameter ("material_1_start")->setValueNotifyingHost (0.8f);
+    tree.getParameter ("material_1_end")->setValueNotifyingHost (0.2f);
+    auto& w = editor->getControlPanel()->workbenchPanel().waveform;
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (w.getTrimStart() - 0.8f) < 0.01f; }));
+
+    gestures.emplace (processor);
+    const auto g = WaveformGeometry::of (w.getWidth(), w.getHeight());
+    const juce::Point<float> handle ((float) g.handleX (w.getTrimStart()), (float) (g.stripTop + g.stripBottom) / 2.0f);
+    test::PeerMouse mouse (w);
+    mouse.drag (handle, handle + juce::Point<float> (4.0f, 0.0f), test::leftButton, 2);
+    runPosted();
+    EXPECT_GT (gestures->counts ("material_1_end").changes, 0) << "the end moved with the start";
+    for (const auto& [id, counts] : gestures->all())
+    {
+        if (counts.changes > 0)
+        {
+            EXPECT_EQ (counts.begins, 1) << id;
+        }
+    }
+    expectBalanced ("start handle");
+    close();
+}
 } // namespace
 } // namespace zorel

@@ -106,14 +106,15 @@ MaterialWorkbenchPanel::MaterialWorkbenchPanel (juce::AudioProcessorValueTreeSta
     waveform.onTrimChanged = [this] (float start, float end) {
         if (refreshing)
             return;
-        holdDragOn (waveform.getDragMode() == MaterialWaveformWindow::DragMode::trimEnd ? rangeEndSlider
-                                                                                        : rangeStartSlider);
+        // Both are written (a handle dragged past the other, or a start that a host
+        // or a preset left above the end, moves both), so both are held.
+        holdDragOn ({ &rangeStartSlider, &rangeEndSlider });
         rangeStartSlider.setValue (start, juce::sendNotificationSync);
         rangeEndSlider.setValue (end, juce::sendNotificationSync);
         pushOverlayToWaveform();
     };
     waveform.onProbeChanged = [this] (float value) {
-        holdDragOn (probeKnob.primarySlider);
+        holdDragOn ({ &probeKnob.primarySlider });
         probeKnob.primarySlider.setValue (value, juce::sendNotificationSync);
         pushOverlayToWaveform();
     };
@@ -374,18 +375,19 @@ void MaterialWorkbenchPanel::pushOverlayToWaveform()
 }
 
 //==============================================================================
-void MaterialWorkbenchPanel::holdDragOn (juce::Slider& slider)
+void MaterialWorkbenchPanel::holdDragOn (std::initializer_list<juce::Slider*> sliders)
 {
-    if (heldDrag != nullptr)
+    if (! heldDrags.empty())
         return;
-    heldDrag = std::make_unique<juce::Slider::ScopedDragNotification> (slider);
-    // Opening the host gesture starts an unnamed undo step; the adjustment's own
+    for (auto* slider : sliders)
+        heldDrags.push_back (std::make_unique<juce::Slider::ScopedDragNotification> (*slider));
+    // Opening the host gestures starts an unnamed undo step; the adjustment's own
     // name is given again so the drag stays one "Adjust Material" step.
     if (workbenchCallbacks.beginMaterialAdjust)
         workbenchCallbacks.beginMaterialAdjust (layerForCallbacks());
 }
 
-void MaterialWorkbenchPanel::releaseHeldDrag() { heldDrag.reset(); }
+void MaterialWorkbenchPanel::releaseHeldDrag() { heldDrags.clear(); }
 
 //==============================================================================
 void MaterialWorkbenchPanel::commitLock (bool fragmentLock)
