@@ -355,5 +355,34 @@ TEST_F (EditorGestures, AStartHandleDragThatMovesTheEndHoldsAGestureOnBoth)
     expectBalanced ("start handle");
     close();
 }
+
+// Two probe drags in the waveform window in quick succession, before the tree's
+// own flush could take the first: two steps, and one undo takes back only the second.
+TEST_F (EditorGestures, TwoQuickWaveformDragsAreTwoUndoSteps)
+{
+    open();
+    loadMaterial();
+    auto& history = processor.getUndoManager();
+    history.clearUndoHistory();
+    auto& w = editor->getControlPanel()->workbenchPanel().waveform;
+    const auto probe = [this] { return processor.getParameterTree().getRawParameterValue ("material_1_probe")->load(); };
+    const auto g = WaveformGeometry::of (w.getWidth(), w.getHeight());
+    const auto probeLine = [&] {
+        return juce::Point<float> ((float) g.columnOf (w.markerProbePosition (w.displayedProbeControl())),
+                                   (float) (g.waveTop() + g.plotBottom) / 2.0f);
+    };
+    test::PeerMouse mouse (w);
+    const auto first = probeLine();
+    mouse.drag (first, first + juce::Point<float> (10.0f, 0.0f), test::leftButton, 2);
+    const auto afterFirst = probe();
+    const auto second = probeLine();
+    mouse.drag (second, second + juce::Point<float> (10.0f, 0.0f), test::leftButton, 2);
+    ASSERT_GT (probe(), afterFirst);
+    processor.getParameterTree().copyState();
+    EXPECT_EQ (history.getUndoDescriptions(), juce::StringArray ({ "Adjust Material 1", "Adjust Material 1" }));
+    editor->performUndo();
+    EXPECT_FLOAT_EQ (probe(), afterFirst);
+    close();
+}
 } // namespace
 } // namespace zorel
