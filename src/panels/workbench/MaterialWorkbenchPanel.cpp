@@ -106,9 +106,14 @@ MaterialWorkbenchPanel::MaterialWorkbenchPanel (juce::AudioProcessorValueTreeSta
     waveform.onTrimChanged = [this] (float start, float end) {
         if (refreshing)
             return;
-        // Both are written (a handle dragged past the other, or a start that a host
-        // or a preset left above the end, moves both), so both are held.
-        holdDragOn ({ &rangeStartSlider, &rangeEndSlider });
+        const bool endDragged = waveform.getDragMode() == MaterialWaveformWindow::DragMode::trimEnd;
+        auto& other = endDragged ? rangeStartSlider : rangeEndSlider;
+        // The other handle is written too, and moves when a host or a preset left
+        // the start above the end: then its gesture opens with the drag's.
+        if (other.getValue() != (double) (endDragged ? start : end))
+            holdDragOn ({ endDragged ? &rangeEndSlider : &rangeStartSlider, &other });
+        else
+            holdDragOn ({ endDragged ? &rangeEndSlider : &rangeStartSlider });
         rangeStartSlider.setValue (start, juce::sendNotificationSync);
         rangeEndSlider.setValue (end, juce::sendNotificationSync);
         pushOverlayToWaveform();
