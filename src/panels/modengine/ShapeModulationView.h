@@ -65,6 +65,8 @@ private:
     };
 
     void selectedSourceChanged() override;
+    // Shows the slot's source while it is of this view's kind, and nothing otherwise.
+    void followSlot (domain::ModulatorId slot);
     void refresh();
     bool validSource() const;
     void endGestureEdit();
