@@ -17,7 +17,7 @@ namespace zorel
 // Nothing waits for it: the result reaches the caller after the dialog is gone.
 // Results: 1..n is the 1-based index of the button pressed, 0 dismissed with Escape.
 // Message thread only.
-class ZorelModalDialog : public ZorelFullWidthOverlay
+class ZorelModalDialog : public ZorelFullWidthOverlay, private juce::KeyListener
 {
 public:
     // Shows a dialog over parent's editor or overlay; no labels give one "OK".
@@ -68,6 +68,10 @@ public:
     void resized() override;
 
 private:
+    // Return and Escape answer the dialog even when a child it made has the
+    // focus: a check box or a link keeps it after a click and would take Return.
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return keyPressed (key); }
+    void answerKeysOf (juce::Component& child) { child.addKeyListener (this); }
     void addButtons (std::vector<juce::String> labels);
     void addScrollingMessage();
 
