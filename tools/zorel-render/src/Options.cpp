@@ -170,6 +170,8 @@ ParseResult parseOptions (const juce::StringArray& arguments)
                 o.offline = true;
             else if (flag == "--play-with-editor")
                 o.playWithEditor = true;
+            else if (flag == "--count-gestures")
+                o.countGestures = true;
             else if (auto handler = valueFlags().find (flag); handler != valueFlags().end())
             {
                 if (i + 1 >= arguments.size())
@@ -256,6 +258,9 @@ Editor (needs an X display; under CI use xvfb-run -a)
                              of its message loop, and the picture follows (the
                              log says at which second; T before the end of the
                              render)
+  --count-gestures           count the gestures (beginEdit and endEdit of each
+                             parameter) the first instance tells the host, and
+                             print them at the end, after its editor closed
 
   --help                     this text
 

@@ -58,6 +58,9 @@ struct Options
     std::optional<double> screenshotAtSeconds;
     // The editor's own scale setting, in percent; 0 leaves the settings as they are.
     int editorScalePercent = 0;
+    // Count the gestures the first instance tells its host about and print them
+    // once its editor has closed.
+    bool countGestures = false;
 };
 
 struct ParseResult

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "EditorSnapshot.h"
+#include "GestureCounter.h"
 #include "Parameters.h"
 #include "PluginLoader.h"
 #include "Renderer.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace zorel_render
@@ -109,6 +111,9 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
         instances.push_back (owned.emplace_back (loader.createInstance (o.sampleRate, o.blockSize)).get());
 
     auto& first = *instances.front();
+    std::optional<GestureCounter> gestures;
+    if (o.countGestures && lastCycle)
+        gestures.emplace (first);
 
     if (o.loadState != juce::File())
         for (auto* instance : instances)
@@ -185,6 +190,13 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
 
     if (o.saveState != juce::File())
         saveState (first, o.saveState);
+
+    if (gestures.has_value())
+    {
+        for (const auto& line : gestures->report())
+            logLine (line);
+        gestures.reset();
+    }
 
     while (! owned.empty())
         owned.pop_back();
