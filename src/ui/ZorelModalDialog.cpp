@@ -143,7 +143,6 @@ void ZorelModalDialog::addButtons (std::vector<juce::String> labels)
                 safe->finish (index);
         };
         addAndMakeVisible (*button);
-        answerKeysOf (*button);
         buttons.push_back (std::move (button));
     }
 }

@@ -68,8 +68,9 @@ public:
     void resized() override;
 
 private:
-    // Return and Escape answer the dialog even when a child it made has the
-    // focus: a check box or a link keeps it after a click and would take Return.
+    // Return and Escape answer the dialog even when the check box, the link or
+    // the message has the focus, which a click leaves with them (a focused button
+    // still answers for itself).
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return keyPressed (key); }
     void answerKeysOf (juce::Component& child) { child.addKeyListener (this); }
     void addButtons (std::vector<juce::String> labels);
