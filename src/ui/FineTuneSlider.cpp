@@ -19,6 +19,12 @@ void FineTuneSlider::disableVelocityMode()
     setVelocityModeParameters (1.0, 1, 0.0, false, juce::ModifierKeys::ctrlAltCommandModifiers);
 }
 
+void FineTuneSlider::startedDragging()
+{
+    if (onBeforeDragStart)
+        onBeforeDragStart();
+}
+
 void FineTuneSlider::endDragEarly()
 {
     if (getThumbBeingDragged() < 0)

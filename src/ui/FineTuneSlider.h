@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace zorel
@@ -20,6 +22,11 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+
+    // Called as a drag notification begins, before any listener (an attachment
+    // opening its undo step) hears of it; `onDragStart` comes after them.
+    std::function<void()> onBeforeDragStart;
+    void startedDragging() override;
 
     // A release of the main pointer over `slider`, for ending a drag without one.
     static juce::MouseEvent releaseEventFor (juce::Slider& slider);

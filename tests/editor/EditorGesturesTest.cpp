@@ -356,33 +356,44 @@ TEST_F (EditorGestures, AStartHandleDragThatMovesTheEndHoldsAGestureOnBoth)
     close();
 }
 
-// Two probe drags in the waveform window in quick succession, before the tree's
-// own flush could take the first: two steps, and one undo takes back only the second.
-TEST_F (EditorGestures, TwoQuickWaveformDragsAreTwoUndoSteps)
+// Two workbench drags in quick succession, before the tree's own flush could
+// take the first: two named steps, and one undo takes back only the second.
+TEST_F (EditorGestures, TwoQuickWorkbenchDragsAreTwoUndoSteps)
 {
-    open();
-    loadMaterial();
-    auto& history = processor.getUndoManager();
-    history.clearUndoHistory();
-    auto& w = editor->getControlPanel()->workbenchPanel().waveform;
-    const auto probe = [this] { return processor.getParameterTree().getRawParameterValue ("material_1_probe")->load(); };
-    const auto g = WaveformGeometry::of (w.getWidth(), w.getHeight());
-    const auto probeLine = [&] {
-        return juce::Point<float> ((float) g.columnOf (w.markerProbePosition (w.displayedProbeControl())),
-                                   (float) (g.waveTop() + g.plotBottom) / 2.0f);
+    struct Case
+    {
+        const char* kind;
+        const char* parameter;
+        std::function<Grip (ZorelAudioProcessorEditor&)> grip;
     };
-    test::PeerMouse mouse (w);
-    const auto first = probeLine();
-    mouse.drag (first, first + juce::Point<float> (10.0f, 0.0f), test::leftButton, 2);
-    const auto afterFirst = probe();
-    const auto second = probeLine();
-    mouse.drag (second, second + juce::Point<float> (10.0f, 0.0f), test::leftButton, 2);
-    ASSERT_GT (probe(), afterFirst);
-    processor.getParameterTree().copyState();
-    EXPECT_EQ (history.getUndoDescriptions(), juce::StringArray ({ "Adjust Material 1", "Adjust Material 1" }));
-    editor->performUndo();
-    EXPECT_FLOAT_EQ (probe(), afterFirst);
-    close();
+    const Case cases[] = {
+        { "waveform probe", "material_1_probe", controlCases[11].grip },
+        { "setting field: gain", "material_1_gain", controlCases[3].grip },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        open();
+        loadMaterial();
+        auto& history = processor.getUndoManager();
+        history.clearUndoHistory();
+        const auto value = [&] { return processor.getParameterTree().getRawParameterValue (c.parameter)->load(); };
+        const auto dragOnce = [&] {
+            const auto g = c.grip (*editor);
+            test::PeerMouse& mouse = mice.emplace_back (*g.component);
+            mouse.advance (1000);
+            mouse.drag (g.at, g.at + g.move, test::leftButton, 2);
+        };
+        dragOnce();
+        const auto afterFirst = value();
+        dragOnce();
+        ASSERT_NE (value(), afterFirst);
+        processor.getParameterTree().copyState();
+        EXPECT_EQ (history.getUndoDescriptions(), juce::StringArray ({ "Adjust Material 1", "Adjust Material 1" }));
+        editor->performUndo();
+        EXPECT_FLOAT_EQ (value(), afterFirst);
+        close();
+    }
 }
 } // namespace
 } // namespace zorel

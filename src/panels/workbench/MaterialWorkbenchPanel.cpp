@@ -93,10 +93,14 @@ MaterialWorkbenchPanel::MaterialWorkbenchPanel (juce::AudioProcessorValueTreeSta
     };
     for (auto* field : { &gainField, &rootField, &fragmentField, &pitchField, static_cast<ZorelSettingValue*> (&shapeField),
                          &fadeInField, &fadeOutField, &panField, &directionField })
-        field->onDragStart = [this] {
+    {
+        // Before the attachment opens its step, so that what an earlier drag left
+        // unflushed goes to that drag's step; and after it, to name this one.
+        field->onBeforeDragStart = field->onDragStart = [this] {
             if (workbenchCallbacks.beginMaterialAdjust)
                 workbenchCallbacks.beginMaterialAdjust (layerForCallbacks());
         };
+    }
 
     waveform.onMarkersChanged = [this] (const domain::MaterialMarkerState& state, bool startsNewEdit) {
         if (workbenchCallbacks.commitMarkerEdit)
