@@ -4,6 +4,7 @@
 #include "editor/EditorScale.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ModulationTargetBinding.h"
+#include "ui/OpenGestures.h"
 #include "ui/ZorelFullWidthOverlay.h"
 #include "ui/ZorelTheme.h"
 
@@ -93,6 +94,7 @@ ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner
     performancePanel->setupPanel.setPresetDisplayName (currentPresetName, presetDirty);
 
     processor.getUndoManager().addChangeListener (this);
+    processor.stateReplacementNotice().addChangeListener (this);
     updateHistoryControls();
     setWantsKeyboardFocus (true);
 
@@ -127,12 +129,13 @@ ZorelAudioProcessorEditor::~ZorelAudioProcessorEditor()
     stopTimer (noticeTimer);
     stopTimer (wingTimer);
 
-    // A control still held would otherwise leave its host gesture open for good.
-    if (performancePanel != nullptr)
-        performancePanel->endOpenGestures();
+    // A control still held would otherwise leave its host gesture open for good:
+    // this runs while every attachment still exists.
+    endOpenGesturesIn (*this);
 
     stopProcessorFeeds();
     processor.getUndoManager().removeChangeListener (this);
+    processor.stateReplacementNotice().removeChangeListener (this);
     juce::Logger::writeToLog ("Editor destroyed");
 
     tooltipWindow.setLookAndFeel (nullptr);
@@ -360,6 +363,9 @@ void ZorelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*
 {
     if (source == &processor.getUndoManager())
         updateHistoryControls();
+    // A drag still open would write over the preset or the state the host restores.
+    if (source == &processor.stateReplacementNotice())
+        endOpenGesturesIn (*this);
 }
 
 void ZorelAudioProcessorEditor::childrenChanged()

@@ -171,6 +171,8 @@ public:
     // preparations in flight.
     void performUndo();
     void performRedo();
+    // Both first end every drag still open, as a preset load or a host restore
+    // does: no drag outlives a step of the history.
     // The history buttons' enabled state and tooltips, from the undo history.
     void updateHistoryControls();
 
@@ -248,6 +250,7 @@ private:
     void finishMaterialLoad (bool applied, const juce::String& message);
     void startProcessorFeeds();
     void stopProcessorFeeds();
+    void endOpenDragsBeforeHistoryStep();
 
     // The steps of one display frame (LiveDisplayRefresh.cpp).
     void refreshSchedulerAndOutputMeter();

@@ -252,12 +252,21 @@ void ZorelModulationKnob::applyModulationRangeMode (float amount)
     if (onAmountChanged)
     {
         onAmountChanged (amount);
+        // The model's change notice arrives later: until then the read-out, which
+        // reads the hidden sliders, shows the amount just set.
+        if (amountProvider)
+            setRangeSliders (amountProvider(), shownRangeMode(), juce::dontSendNotification);
         return;
     }
+    setRangeSliders (amount, rangeMode, juce::sendNotificationSync);
+}
+
+void ZorelModulationKnob::setRangeSliders (float amount, RangeMode mode, juce::NotificationType notification)
+{
     const float limit = rangeLimit();
     const float a = std::clamp (amount, -limit, limit);
     float negative = 0.0f, positive = 0.0f;
-    if (rangeMode == RangeMode::Unipolar)
+    if (mode == RangeMode::Unipolar)
     {
         negative = std::min (a, 0.0f);
         positive = std::max (a, 0.0f);
@@ -268,8 +277,7 @@ void ZorelModulationKnob::applyModulationRangeMode (float amount)
         negative = -positive;
     }
     for (auto [slider, value] : { std::pair { &negativeRangeSlider, negative }, std::pair { &positiveRangeSlider, positive } })
-        slider->setValue (std::clamp ((double) value, slider->getMinimum(), slider->getMaximum()),
-                          juce::sendNotificationSync);
+        slider->setValue (std::clamp ((double) value, slider->getMinimum(), slider->getMaximum()), notification);
 }
 
 void ZorelModulationKnob::setModulationRangeMode (RangeMode mode)

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/OpenGestures.h"
 #include "ui/PaintCounter.h"
 #include "ui/ZorelActivityLedButton.h"
 
@@ -16,7 +17,7 @@ namespace zorel
 // threshold, compressor switch). It never touches parameters: its owner attaches
 // the three child controls, and every edit is a host gesture on one of them.
 // Message thread only.
-class OutputLevelMeter : public juce::Component, public juce::TooltipClient
+class OutputLevelMeter : public juce::Component, public juce::TooltipClient, public OpenGestureHolder
 {
 public:
     enum class Role : int
@@ -44,7 +45,7 @@ public:
     void beginEdit();
     void beginThresholdEdit();
     // Ends the open host gesture, if any; owners call it before their attachments go.
-    void endOpenGestures();
+    void endOpenGestures() override;
     bool isEditOpen() const noexcept { return gainGesture != nullptr || thresholdGesture != nullptr; }
     // True while a hook is called again to give back the name of a step that has
     // already begun: the owner must then not start anything new (no flush).

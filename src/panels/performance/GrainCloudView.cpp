@@ -104,10 +104,15 @@ GrainCloudView::GrainCloudView (juce::Slider& x, juce::Slider& y)
 
 GrainCloudView::~GrainCloudView()
 {
-    yDrag.reset();
-    xDrag.reset();
+    endOpenGestures();
     xSlider.removeListener (this);
     ySlider.removeListener (this);
+}
+
+void GrainCloudView::endOpenGestures()
+{
+    yDrag.reset();
+    xDrag.reset();
 }
 
 void GrainCloudView::sliderValueChanged (juce::Slider*)

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/OpenGestures.h"
 #include "ui/PaintCounter.h"
 
 namespace zorel
@@ -15,6 +16,7 @@ namespace zorel
 // flashes; it never reads the engine. Message thread only.
 class GrainCloudView : public juce::Component,
                        public juce::SettableTooltipClient,
+                       public OpenGestureHolder,
                        private juce::Slider::Listener
 {
 public:
@@ -60,6 +62,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void endOpenGestures() override;
 
     // The margin round the dot's travel and the travel's size, for the view's size.
     struct Inner

@@ -12,6 +12,7 @@
 #include "domain/MaterialMarkerState.h"
 #include "domain/SourceSection.h"
 #include "panels/workbench/WaveformGeometry.h"
+#include "ui/OpenGestures.h"
 
 namespace zorel
 {
@@ -22,7 +23,7 @@ struct GrainDisplayTable;
 // its owner pushes into it and hands every edit back through its callbacks; it
 // never touches parameters, the processor or the modulation model itself.
 // Message thread only.
-class MaterialWaveformWindow : public juce::Component, public juce::SettableTooltipClient
+class MaterialWaveformWindow : public juce::Component, public juce::SettableTooltipClient, public OpenGestureHolder
 {
 public:
     enum class DragMode : int
@@ -115,6 +116,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void endOpenGestures() override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
     const domain::MaterialMarkerState& getMarkerState() const noexcept { return markerState; }

@@ -196,17 +196,18 @@ TEST_F (FxDelayTest, ASyncChangeDuringATimeDragLeavesNoGestureOpen)
     EXPECT_EQ (gestures.counts ("fx_delay_time_left").begins, 1);
     rig.set ("fx_delay_sync", 0.0f);
     EXPECT_EQ (gestures.counts ("fx_delay_time_left").ends, 1);
-    // The held knob's own gesture moves to the parameter it now edits.
+    // The held knob's drag ends on the parameter it began on; the rest of the
+    // press, whose origin is in the other parameter's units, writes nothing.
     EXPECT_EQ (gestures.counts ("fx_delay_time_right").ends, 1);
-    EXPECT_EQ (gestures.counts ("fx_delay_time_right_ms").begins, 1);
     mouse.dragTo (from.translated (0.0f, -30.0f));
     mouse.release();
-    for (const auto* id : { "fx_delay_time_left", "fx_delay_time_right", "fx_delay_time_right_ms" })
+    for (const auto* id : { "fx_delay_time_left", "fx_delay_time_right" })
     {
         const auto c = gestures.counts (id);
         EXPECT_EQ (c.begins, 1) << id;
         EXPECT_EQ (c.ends, 1) << id;
     }
+    EXPECT_EQ (gestures.counts ("fx_delay_time_right_ms"), test::GestureProbe::Counts {});
     EXPECT_EQ (gestures.counts ("fx_delay_time_left_ms").begins, 0) << "the link gesture is not reopened";
 }
 

@@ -185,6 +185,8 @@ ParseResult parseOptions (const juce::StringArray& arguments)
                 o.offline = true;
             else if (flag == "--play-with-editor")
                 o.playWithEditor = true;
+            else if (flag == "--count-gestures")
+                o.countGestures = true;
             else if (auto handler = valueFlags().find (flag); handler != valueFlags().end())
             {
                 if (i + 1 >= arguments.size())
@@ -280,6 +282,9 @@ Editor (needs an X display; under CI use xvfb-run -a)
   --editor-builds N          build the editor N times (1-100) when it opens,
                              closing all but the last again, and log how long
                              each build took
+  --count-gestures           count the gestures (beginEdit and endEdit of each
+                             parameter) the first instance tells the host, and
+                             print them at the end, after its editor closed
 
   --help                     this text
 

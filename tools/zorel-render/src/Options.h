@@ -65,6 +65,9 @@ struct Options
     // Editors built (and closed again, all but the last) when the screenshot's editor
     // opens, each build timed; empty builds one and times none.
     std::optional<int> editorBuilds;
+    // Count the gestures the first instance tells its host about and print them
+    // once its editor has closed.
+    bool countGestures = false;
 };
 
 struct ParseResult

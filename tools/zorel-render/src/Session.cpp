@@ -2,6 +2,7 @@
 
 #include "CpuMeter.h"
 #include "EditorSnapshot.h"
+#include "GestureCounter.h"
 #include "Parameters.h"
 #include "PluginLoader.h"
 #include "Renderer.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace zorel_render
@@ -110,6 +112,9 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
         instances.push_back (owned.emplace_back (loader.createInstance (o.sampleRate, o.blockSize)).get());
 
     auto& first = *instances.front();
+    std::optional<GestureCounter> gestures;
+    if (o.countGestures && lastCycle)
+        gestures.emplace (first);
 
     if (o.loadState != juce::File())
         for (auto* instance : instances)
@@ -202,6 +207,13 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
 
     if (o.saveState != juce::File())
         saveState (first, o.saveState);
+
+    if (gestures.has_value())
+    {
+        for (const auto& line : gestures->report())
+            logLine (line);
+        gestures.reset();
+    }
 
     while (! owned.empty())
         owned.pop_back();
