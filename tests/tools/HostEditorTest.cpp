@@ -59,6 +59,59 @@ TEST (HostEditor, TheGestureCountIsPrintedOnceTheEditorHasClosed)
     EXPECT_FALSE (log.contains ("never ended")) << log;
 }
 
+// The count the host printed for one parameter, or -1s when it printed none.
+std::pair<int, int> printedGestures (const juce::String& log, const juce::String& parameterName)
+{
+    const auto prefix = "gestures of " + parameterName + ": ";
+    const auto line = log.fromFirstOccurrenceOf (prefix, false, false).upToFirstOccurrenceOf ("\n", false, false);
+    if (! line.contains (" begins, ") || ! line.endsWith (" ends"))
+        return { -1, -1 };
+    return { line.upToFirstOccurrenceOf (" ", false, false).getIntValue(),
+             line.fromFirstOccurrenceOf (", ", false, false).getIntValue() };
+}
+
+// A pointer from outside the host holds a control while the render ends and the
+// host closes the editor: every gesture the host saw begin also ends, and none
+// is left for the framework to find open when the parameters go with the
+// processor. The pad holds its own drag notifications rather than a slider's.
+TEST (HostEditor, AControlHeldWhileTheEditorClosesEndsEveryGestureItBegan)
+{
+    if (! xvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    if (! xdotoolAvailable())
+        GTEST_SKIP() << "xdotool is not installed";
+
+    // Design pixels at 100 %, where the start-up sound's editor draws each control.
+    struct Case
+    {
+        const char* control;
+        juce::Point<int> press, dragTo;
+        juce::StringArray parameters;
+    } cases[] = {
+        { "workbench Magnify", { 543, 104 }, { 543, 80 }, { "Material 1 Magnify" } },
+        { "filter Cutoff", { 72, 553 }, { 72, 530 }, { "FilterCutoff" } },
+        { "grain cloud pad", { 756, 580 }, { 720, 560 }, { "Macro X", "Macro Y" } },
+    };
+    for (const auto& c : cases)
+    {
+        ScratchFolder scratch;
+        const auto run = runToolHoldingPointer ({ "--play-with-editor", "--seconds", "0.3", "--screenshot",
+                                                  scratch.path ("editor.png"), "--count-gestures", "--await-gesture" },
+                                                c.press, c.dragTo);
+        ASSERT_EQ (run.exitCode, 0) << c.control << "\n" << run.err;
+        EXPECT_FALSE (run.reportedProblems()) << c.control << "\n" << run.err;
+        const auto log = run.out + run.err;
+        EXPECT_TRUE (log.contains ("a gesture began; rendering")) << c.control << "\n" << log;
+        for (const auto& parameter : c.parameters)
+        {
+            const auto [begins, ends] = printedGestures (log, parameter);
+            EXPECT_GE (begins, 1) << c.control << ": " << parameter << "\n" << log;
+            EXPECT_EQ (begins, ends) << c.control << ": " << parameter << "\n" << log;
+        }
+        EXPECT_TRUE (log.contains ("gestures: every one that began ended")) << c.control << "\n" << log;
+    }
+}
+
 TEST (HostEditor, TheEditorOpensAtTheChosenScale)
 {
     if (! xvfbRunAvailable())

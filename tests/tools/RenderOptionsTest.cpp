@@ -140,6 +140,7 @@ TEST (RenderOptions, RejectsBadCommandLinesWithAReason)
         { withPlugin ({ "--play-with-editor", "--screenshot", "/tmp/e.png", "--seconds", "1", "--measure-cpu-from", "1" }), "before the end of the render" },
         { withPlugin ({ "--measure-pid", "5" }), "--measure-pid needs --measure-cpu-from" },
         { withPlugin ({ "--editor-builds", "2" }), "--editor-builds needs --screenshot" },
+        { withPlugin ({ "--screenshot", "/tmp/e.png", "--seconds", "1", "--count-gestures", "--await-gesture" }), "--await-gesture needs --play-with-editor and --count-gestures" },
         { withPlugin ({ "--screenshot", "/tmp/e.png", "--editor-builds", "0" }), "--editor-builds must be between" },
         { withPlugin ({ "--varying-blocks", "-1" }), "--varying-blocks must be between" },
         { withPlugin ({ "--set", "novalue" }), "--set wants ID=VALUE" },

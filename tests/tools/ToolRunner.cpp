@@ -92,6 +92,54 @@ ToolRun runTool (const juce::StringArray& arguments, bool underXvfb)
     return run (command);
 }
 
+ToolRun runToolHoldingPointer (const juce::StringArray& arguments, juce::Point<int> press, juce::Point<int> dragTo)
+{
+    // A press that reaches the screen before the editor's own window is mapped
+    // goes to whatever lies beneath, which then keeps the pointer until the button
+    // comes up: the press waits for the tool to say that its editor shows, and the
+    // tool waits for the gesture before it renders. On a heavily loaded machine the
+    // first press on the pad's small handle is now and then lost even so (seen
+    // about once in ten runs; a second press lands), so an unanswered press is
+    // released, logged and made again, at most three times.
+    static constexpr const char* script = R"(log="$0" pressX="$1" pressY="$2" dragX="$3" dragY="$4"
+shift 4
+"$@" 2>"$log" &
+tool=$!
+polls=0
+until grep -q "editor showing, awaiting a gesture" "$log"; do
+  kill -0 "$tool" 2>/dev/null || break
+  polls=$((polls + 1)); [ "$polls" -gt 300 ] && break
+  sleep 0.1
+done
+presses=0
+while [ "$presses" -lt 3 ]; do
+  presses=$((presses + 1))
+  xdotool mousemove "$pressX" "$pressY" mousedown 1 mousemove "$dragX" "$dragY"
+  polls=0
+  until grep -q "a gesture began" "$log"; do
+    kill -0 "$tool" 2>/dev/null || break
+    polls=$((polls + 1)); [ "$polls" -gt 100 ] && break
+    sleep 0.1
+  done
+  grep -q "a gesture began" "$log" && break
+  kill -0 "$tool" 2>/dev/null || break
+  echo "press $presses began no gesture" >&2
+  xdotool mouseup 1
+done
+wait "$tool"; status=$?
+xdotool mouseup 1
+cat "$log" >&2
+exit "$status")";
+    const juce::TemporaryFile log ("-" + juce::String ((int) ::getpid()) + ".log");
+    juce::StringArray command { findOnPath ("xvfb-run").getFullPathName(), "-a", "-s", "-screen 0 1920x1080x24",
+                                "/bin/sh", "-c", script, log.getFile().getFullPathName(),
+                                juce::String (press.x), juce::String (press.y), juce::String (dragTo.x),
+                                juce::String (dragTo.y), ZOREL_RENDER_EXECUTABLE, "--plugin",
+                                pluginBundle().getFullPathName() };
+    command.addArray (arguments);
+    return run (command);
+}
+
 ToolRun runImageTool (const juce::File& folder)
 {
     return run ({ findOnPath ("xvfb-run").getFullPathName(), "-a", "-s", "-screen 0 1920x1080x24", ZOREL_IMAGES_EXECUTABLE,
@@ -101,6 +149,11 @@ ToolRun runImageTool (const juce::File& folder)
 bool xvfbRunAvailable()
 {
     return findOnPath ("xvfb-run") != juce::File();
+}
+
+bool xdotoolAvailable()
+{
+    return findOnPath ("xdotool") != juce::File();
 }
 
 juce::Array<juce::var> parseParameterList (const ToolRun& run)

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 // Runs the built zorel-render against the built bundle in a scratch folder.
 namespace zorel_render_test
@@ -34,6 +35,12 @@ private:
 // Runs the tool with --plugin and the given arguments; underXvfb wraps it in xvfb-run -a.
 ToolRun runTool (const juce::StringArray& arguments, bool underXvfb = false);
 
+// Runs the tool under xvfb-run with --await-gesture among the arguments and,
+// once its editor shows, presses the left button at `press` (editor pixels: the
+// tool's window sits at the screen's origin and no window manager moves it),
+// drags to `dragTo` and keeps the button down until the tool has exited.
+ToolRun runToolHoldingPointer (const juce::StringArray& arguments, juce::Point<int> press, juce::Point<int> dragTo);
+
 // Runs the image tool (tools/zorel-images) under xvfb-run, writing into `folder`.
 ToolRun runImageTool (const juce::File& folder);
 
@@ -41,6 +48,7 @@ ToolRun runImageTool (const juce::File& folder);
 ToolRun runToolWithoutPlugin (const juce::StringArray& arguments);
 
 bool xvfbRunAvailable();
+bool xdotoolAvailable();
 
 // --list-params of a run, as parsed JSON; fails the test when it is not an array.
 juce::Array<juce::var> parseParameterList (const ToolRun& run);

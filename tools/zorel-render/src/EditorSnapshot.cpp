@@ -48,6 +48,26 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+void waitForThePluginWindow (juce::Component& window)
+{
+    const auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return;
+    const auto handle = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+    const auto started = juce::Time::getMillisecondCounter();
+    while (! embeddedWindowIsViewable (handle))
+    {
+        if (juce::Time::getMillisecondCounter() - started > 30000)
+        {
+            logLine ("warning: the plug-in's window did not show within 30 s");
+            return;
+        }
+        pumpMessages (20);
+    }
+    if (const auto waited = juce::Time::getMillisecondCounter() - started; waited > 0)
+        logLine ("the plug-in's window showed " + juce::String (waited) + " ms after the draw wait");
+}
+
 bool hasMoreThanOneColour (const juce::Image& image)
 {
     const auto first = image.getPixelAt (0, 0);
@@ -160,8 +180,11 @@ void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File
         if (whileOpen)
         {
             // The first paint of a large window can take a while; it is done before
-            // the audio starts rather than in the middle of it.
+            // the audio starts rather than in the middle of it. On a loaded machine
+            // the plug-in's own window can still be unmapped after that wait, and
+            // what runs next may rely on it taking the pointer.
             pumpMessages (waitMs);
+            waitForThePluginWindow (window);
             whileOpen (takeNow);
         }
         if (! taken)

@@ -10,9 +10,10 @@ namespace zorel_render
 // writes what the screen shows of it as PNG and closes it again; the editor is
 // gone before this returns, so the instance may be deleted afterwards. A scale
 // percent other than 0 opens the editor with that scale setting. `whileOpen`, when
-// given, runs on the message thread once the window shows and has drawn for
-// waitMs; it gets a function that takes the screenshot at once, and when it
-// calls that, the picture is the one written and no second wait follows. With
+// given, runs on the message thread once the window shows, has drawn for waitMs
+// and the plug-in's own window inside it is mapped; it gets a function that
+// takes the screenshot at once, and when it calls that, the picture is the one
+// written and no second wait follows. With
 // `timedBuilds` above 0 the editor is built that many times (each but the last
 // closed again) and every build's time is logged.
 using TakeScreenshot = std::function<void()>;

@@ -1,5 +1,7 @@
 #include "GestureCounter.h"
 
+#include <algorithm>
+
 namespace zorel_render
 {
 GestureCounter::GestureCounter (juce::AudioPluginInstance& instance)
@@ -23,6 +25,12 @@ void GestureCounter::parameterGestureChanged (int index, bool starting)
     const std::scoped_lock lock (mutex);
     auto& c = counts[index];
     ++(starting ? c.begins : c.ends);
+}
+
+bool GestureCounter::anyBegun() const
+{
+    const std::scoped_lock lock (mutex);
+    return std::any_of (counts.begin(), counts.end(), [] (const auto& entry) { return entry.second.begins > 0; });
 }
 
 juce::StringArray GestureCounter::report() const

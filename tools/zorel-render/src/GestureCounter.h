@@ -27,6 +27,9 @@ public:
     // parameter order, and a last line saying whether every one balanced.
     juce::StringArray report() const;
 
+    // True once any parameter has begun a gesture.
+    bool anyBegun() const;
+
 private:
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int index, bool starting) override;

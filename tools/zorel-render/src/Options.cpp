@@ -159,6 +159,9 @@ void checkCombination (const Options& o)
 
     if (o.editorBuilds.has_value() && o.screenshot == juce::File())
         throw UsageError { "--editor-builds needs --screenshot" };
+
+    if (o.awaitGesture && ! (o.playWithEditor && o.countGestures))
+        throw UsageError { "--await-gesture needs --play-with-editor and --count-gestures" };
 }
 } // namespace
 
@@ -187,6 +190,8 @@ ParseResult parseOptions (const juce::StringArray& arguments)
                 o.playWithEditor = true;
             else if (flag == "--count-gestures")
                 o.countGestures = true;
+            else if (flag == "--await-gesture")
+                o.awaitGesture = true;
             else if (auto handler = valueFlags().find (flag); handler != valueFlags().end())
             {
                 if (i + 1 >= arguments.size())
@@ -285,6 +290,12 @@ Editor (needs an X display; under CI use xvfb-run -a)
   --count-gestures           count the gestures (beginEdit and endEdit of each
                              parameter) the first instance tells the host, and
                              print them at the end, after its editor closed
+  --await-gesture            with --play-with-editor and --count-gestures: once
+                             the editor shows, log "editor showing, awaiting a
+                             gesture" and start the render only when the first
+                             instance has begun one (at most 30 s), so a pointer
+                             pressed from outside (xdotool) still holds its
+                             control when the render ends and the editor closes
 
   --help                     this text
 

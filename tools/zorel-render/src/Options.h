@@ -68,6 +68,10 @@ struct Options
     // Count the gestures the first instance tells its host about and print them
     // once its editor has closed.
     bool countGestures = false;
+    // With playWithEditor and countGestures: once the editor shows, say so and
+    // start the render only when a gesture has begun, so a pointer driven from
+    // outside (xdotool) holds a control while the render ends and the editor closes.
+    bool awaitGesture = false;
 };
 
 struct ParseResult

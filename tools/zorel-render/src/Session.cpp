@@ -98,6 +98,18 @@ private:
     int turnsSinceReleased = 0;
 };
 
+// Message thread, with the editor showing: the pointer that presses a control
+// is driven from outside, so the loop keeps running, delivering the press to the
+// plug-in's window, until the press has become a gesture.
+void awaitGesture (const GestureCounter& gestures)
+{
+    logLine ("editor showing, awaiting a gesture");
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
+    while (! gestures.anyBegun() && juce::Time::getMillisecondCounter() < giveUpAt)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    logLine (gestures.anyBegun() ? "a gesture began; rendering" : "no gesture began within 30 s; rendering");
+}
+
 // One lifetime of the instances; returns how many non-finite samples they rendered.
 juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& schedule, int cycle)
 {
@@ -192,7 +204,13 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
 
     if (o.playWithEditor)
     {
-        saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent, renderAll,
+        const auto awaitThenRender = [&] (const TakeScreenshot& takeScreenshot)
+        {
+            if (o.awaitGesture && gestures.has_value())
+                awaitGesture (*gestures);
+            renderAll (takeScreenshot);
+        };
+        saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent, awaitThenRender,
                               o.editorBuilds.value_or (0));
     }
     else

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <bit>
+#include <vector>
 
 namespace zorel_render
 {
@@ -97,5 +98,36 @@ std::optional<juce::Image> readWindowFromXServer (unsigned long windowId)
 
     XDestroyImage (xImage);
     return image;
+}
+bool embeddedWindowIsViewable (unsigned long windowId)
+{
+    DisplayConnection connection;
+
+    if (connection.display == nullptr)
+        return false;
+
+    const auto childrenOf = [&connection] (Window parent)
+    {
+        Window root = 0, parentOfParent = 0, *children = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> list;
+        if (XQueryTree (connection.display, parent, &root, &parentOfParent, &children, &count) != 0 && children != nullptr)
+        {
+            list.assign (children, children + count);
+            XFree (children);
+        }
+        return list;
+    };
+
+    for (const auto host : childrenOf ((Window) windowId))
+        for (const auto plugin : childrenOf (host))
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (connection.display, plugin, &attributes) != 0
+                && attributes.map_state == IsViewable && attributes.width > 1 && attributes.height > 1)
+                return true;
+        }
+
+    return false;
 }
 } // namespace zorel_render

@@ -19,4 +19,10 @@ juce::String describeIgnoredXErrors();
 // host cannot paint it into an Image; only the X server has its pixels.
 // Returns nothing when the window cannot be read.
 std::optional<juce::Image> readWindowFromXServer (unsigned long windowId);
+
+// True once a window two levels below `windowId` is viewable: the plug-in's own
+// window, inside the one the host embeds it in. The plug-in maps it only after
+// its side of the embedding has run, so until then a press on the screen goes to
+// the host's window instead of the editor's.
+bool embeddedWindowIsViewable (unsigned long windowId);
 } // namespace zorel_render
