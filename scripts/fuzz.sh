@@ -5,16 +5,24 @@
 # fuzz/regressions/<target>. Fails on any crash, leak, timeout or running out
 # of memory; the input that did it lands in build/fuzz/artifacts.
 #   ZOREL_FUZZ_SECONDS  seconds per target (default 30)
+# With arguments it does only the steps named (configure, build, run), in order;
+# scripts/test.sh times each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
 seconds="${ZOREL_FUZZ_SECONDS:-30}"
 build=build/fuzz
+steps=" ${*:-configure build run} "
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOREL_SANITIZE=fuzzer \
-      -DZOREL_BUILD_TESTS=OFF -DZOREL_BUILD_TOOLS=OFF \
-      -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22
-cmake --build "$build" --target zorel_fuzzers
+if [[ "$steps" == *" configure "* ]]; then
+  scripts/install-deps.sh
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOREL_SANITIZE=fuzzer \
+        -DZOREL_BUILD_TESTS=OFF -DZOREL_BUILD_TOOLS=OFF \
+        -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22
+fi
+if [[ "$steps" == *" build "* ]]; then
+  cmake --build "$build" --target zorel_fuzzers
+fi
+[[ "$steps" == *" run "* ]] || exit 0
 
 rm -rf "$build/seeds"
 "$build/fuzz/zorel-fuzz-seeds" "$build/seeds"
