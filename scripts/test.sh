@@ -65,9 +65,11 @@ side_by_side() {
     "$i" > "$logs/$i" 2>&1 &
     pids+=($!)
   done
+  lane_pids=("${pids[@]}")
   for i in "${!pids[@]}"; do
     wait "${pids[$i]}" || failed+=("${names[$i]}")
   done
+  lane_pids=()
   for i in "${names[@]}"; do
     echo "==== $i"
     cat "$logs/$i"
@@ -86,6 +88,19 @@ table() {
     "$([ "$status" -eq 0 ] && echo passed || echo FAILED)"
 }
 trap table EXIT
+# Steps running in the background ignore an interrupt, so it stops them here.
+lane_pids=()
+stop_tree() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do stop_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+stop_lanes() {
+  local pid
+  for pid in "${lane_pids[@]}"; do stop_tree "$pid"; done
+}
+trap 'stop_lanes; exit 130' INT
+trap 'stop_lanes; exit 143' TERM
 
 configure_asan()  { step asan configure cmake -S . -B build/ci-asan "${strict[@]}" -DZOREL_BUILD_TOOLS=OFF -DZOREL_BUILD_BENCH=OFF -DZOREL_SANITIZE=address; }
 configure_tsan()  { step tsan configure cmake -S . -B build/ci-tsan "${strict[@]}" -DZOREL_BUILD_TOOLS=OFF -DZOREL_BUILD_BENCH=OFF -DZOREL_SANITIZE=thread; }
