@@ -8,9 +8,10 @@
 #   - the fuzz targets (scripts/fuzz.sh), each for ZOREL_FUZZ_SECONDS (default
 #     30), failing on any crash, leak, timeout or running out of memory.
 # The passes run in two lanes side by side, each with half of the cores, so one
-# lane's tests and link steps overlap the other's compiling:
-#   lane 1: AddressSanitizer, then the real-time build, then the fuzz targets;
-#   lane 2: ThreadSanitizer, then the plain build.
+# lane's tests and link steps overlap the other's compiling; the lanes take
+# about as long as each other:
+#   lane 1: AddressSanitizer, then the plain build;
+#   lane 2: ThreadSanitizer, then the real-time build, then the fuzz targets.
 # The sanitizer passes build only what their tests run. Each lane's output is
 # printed when it ends; any failing step fails the run, once both lanes are
 # done. At the end (also after a failure) a table gives each step's start and
@@ -37,7 +38,7 @@ step() {
   local pass=$1 what=$2 start
   start=$(date +%s)
   shift 2
-  "$@"
+  "$@" || { local status=$?; note "$pass" "$what" "$start" FAILED; return "$status"; }
   note "$pass" "$what" "$start"
 }
 # tests <pass> <build dir> <jobs> [ctest arguments...]
@@ -45,17 +46,21 @@ tests() {
   local pass=$1 build=$2 n=$3 start count
   shift 3
   start=$(date +%s)
-  ctest --test-dir "$build" --output-on-failure -j "$n" "$@" 2>&1 | tee "$build/ctest.log"
-  count=$(grep -Eo 'tests failed out of [0-9]+' "$build/ctest.log" | grep -Eo '[0-9]+$' || echo "?")
-  note "$pass" test "$start" "$count tests"
+  local status=0
+  ctest --test-dir "$build" --output-on-failure -j "$n" "$@" 2>&1 | tee "$build/ctest.log" || status=$?
+  count=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$build/ctest.log" | sed -E 's/([0-9]+) tests failed out of ([0-9]+)/\2 tests, \1 failed/' || echo "? tests")
+  note "$pass" test "$start" "$count$([ "$status" -eq 0 ] || echo ", FAILED")"
+  return "$status"
 }
 # fuzz <jobs>: every fuzz target at once, at most <jobs> at a time.
 fuzz() {
   local start count
+  local status=0
   start=$(date +%s)
-  ZOREL_FUZZ_JOBS=$1 scripts/fuzz.sh run 2>&1 | tee "$logs/fuzz-run"
+  ZOREL_FUZZ_JOBS=$1 scripts/fuzz.sh run 2>&1 | tee "$logs/fuzz-run" || status=$?
   count=$(grep -c '^== fuzzing' "$logs/fuzz-run" || true)
-  note fuzz run "$start" "$count targets"
+  note fuzz run "$start" "$count targets$([ "$status" -eq 0 ] || echo ", FAILED")"
+  return "$status"
 }
 # side_by_side <function>...: runs each in the background with its output in
 # a log, waits for all, prints each log in turn and fails if any failed.
@@ -112,16 +117,16 @@ configure_plain() { step plain configure cmake -S . -B build/ci "${strict[@]}"; 
 lane1() {
   step asan build cmake --build build/ci-asan -j "$half" --target zorel_tests
   tests asan build/ci-asan "$half"
+  plain "$half"
+}
+lane2() {
+  step tsan build cmake --build build/ci-tsan -j "$half" --target zorel_tests
+  tests tsan build/ci-tsan "$half"
   step rtsan build cmake --build build/ci-rtsan -j "$half" --target realtime_tests
   tests rtsan build/ci-rtsan "$half" -L realtime
   # libFuzzer on every entry point that takes outside bytes, a bounded time each.
   step fuzz build env ZOREL_BUILD_JOBS="$half" scripts/fuzz.sh build
   fuzz "$half"
-}
-lane2() {
-  step tsan build cmake --build build/ci-tsan -j "$half" --target zorel_tests
-  tests tsan build/ci-tsan "$half"
-  plain "$half"
 }
 # The plain build: everything, the plug-in, tools and benchmark included.
 plain() {
