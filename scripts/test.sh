@@ -88,7 +88,7 @@ table() {
   local status=$?
   echo
   echo "== stages (start and wall seconds from the start of the run; $jobs cores)"
-  [ -f "$logs/stages" ] && cat "$logs/stages"
+  [ -f "$logs/stages" ] && sort -s -n -k3,3 "$logs/stages"
   printf '%-8s %-10s %6ss %6ss  %s\n' total "" 0 "$(( $(date +%s) - run_start ))" \
     "$([ "$status" -eq 0 ] && echo passed || echo FAILED)"
 }
