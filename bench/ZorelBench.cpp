@@ -6,11 +6,18 @@
 // grains over the same material (four-point stereo read, table window, pan, and
 // nothing else), so each case also prints its cost per grain-sample against it.
 //
+// Case b also runs on every vector path the processor has (the grains' SSE2
+// baseline and, where there is one, AVX2 with FMA), its runs taking turns with
+// the bare loop's so that a load on the machine falls on all of them alike. The
+// bare loop is built for the baseline and stays scalar.
+//
 //   zorel_bench [--seconds S] [--runs R]           every case
 //   zorel_bench --case c [--seconds S] --callgrind only case c, collecting under
 //                                                  callgrind just while it renders
 //   zorel_bench --reference G [--seconds S] --callgrind
 //                                                  only the bare loop with G grains
+//   --path baseline|avx2                           the grains' vector path (default:
+//                                                  the fastest the processor has)
 //
 // bench/run.sh builds it in Release and runs both.
 #include <algorithm>
@@ -24,6 +31,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "engine/GrainLanes.h"
 #include "processor/PluginProcessor.h"
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -47,6 +55,7 @@ struct Workload
     int voices;
     float density;     // Cloud: a voice keeps about this many grains of the default length
     bool effects;
+    bool switching = false; // delay and space switched off and on every half second
 };
 
 // The noise every case plays: two seconds, stereo.
@@ -71,8 +80,9 @@ double threadSeconds()
 class Bench
 {
 public:
-    explicit Bench (const Workload& w) : workload (w)
+    Bench (const Workload& w, zorel::engine::GrainLanes::Path path) : workload (w)
     {
+        processor->getEngine().setGrainPath (path);
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
         processor->getEngine().setLayerRandomSeed (7);
@@ -122,6 +132,7 @@ public:
     }
 
     double meanLiveGrains() const { return measuredBlocks > 0 ? liveGrainSum / measuredBlocks : 0.0; }
+    double slowestBlockSeconds() const { return slowestBlock; }
     float peak() const { return loudest; }
 
 private:
@@ -132,6 +143,8 @@ private:
     double liveGrainSum = 0.0;
     int measuredBlocks = 0;
     float loudest = 0.0f;
+    long long blocksRendered = 0;
+    double slowestBlock = 0.0;
 
     void set (const char* id, float plainValue)
     {
@@ -154,8 +167,19 @@ private:
     {
         for (int done = 0; done < samples; done += blockSize)
         {
+            // About every half second, as a musician switching by hand at the most.
+            if (workload.switching && blocksRendered % 47 == 0)
+            {
+                const float on = (blocksRendered / 47) % 2 == 0 ? 0.0f : 1.0f;
+                set ("fx_delay_enabled", on);
+                set ("fx_space_enabled", on);
+            }
+            ++blocksRendered;
             buffer.clear();
+            const double blockStart = workload.switching ? threadSeconds() : 0.0;
             processor->processBlock (buffer, midi);
+            if (workload.switching)
+                slowestBlock = std::max (slowestBlock, threadSeconds() - blockStart);
             liveGrainSum += processor->getEngine().scheduler.getLiveCount();
             ++measuredBlocks;
             loudest = std::max (loudest, buffer.getMagnitude (0, blockSize));
@@ -284,6 +308,7 @@ const Workload workloads[] = {
     { "c", "32 voices, all 128 grains, all five effects", 32, 1.0f, true },
     { "d-base", "1 voice, one grain of noise at a time, no effects", 1, oneGrain, false },
     { "d-fx", "1 voice, one grain of noise at a time, all five effects", 1, oneGrain, true },
+    { "d-switch", "as d-fx, delay and space switched off and on every 0.5 s", 1, oneGrain, true, true },
     { "idle", "no notes, no effects", 0, oneGrain, false },
     { "idle-fx", "no notes, all five effects on and silent", 0, oneGrain, true },
 };
@@ -291,7 +316,7 @@ const Workload workloads[] = {
 struct Result
 {
     std::vector<double> cpuSeconds; // one per run
-    double audioSeconds = 0.0, grains = 0.0;
+    double audioSeconds = 0.0, grains = 0.0, slowestBlock = 0.0;
     float peak = 0.0f;
 
     double best() const { return *std::min_element (cpuSeconds.begin(), cpuSeconds.end()); }
@@ -308,9 +333,9 @@ int samplesFor (double seconds)
     return std::max (1, (int) (seconds * sampleRate) / blockSize) * blockSize;
 }
 
-Result run (const Workload& w, double seconds, int runs, bool underCallgrind)
+Result run (const Workload& w, zorel::engine::GrainLanes::Path path, double seconds, int runs, bool underCallgrind)
 {
-    Bench bench (w);
+    Bench bench (w, path);
     bench.warmUp();
     Result r;
     const int samples = samplesFor (seconds);
@@ -319,6 +344,7 @@ Result run (const Workload& w, double seconds, int runs, bool underCallgrind)
     r.audioSeconds = samples / sampleRate;
     r.grains = bench.meanLiveGrains();
     r.peak = bench.peak();
+    r.slowestBlock = bench.slowestBlockSeconds();
     return r;
 }
 
@@ -345,6 +371,48 @@ void print (const char* name, const char* description, const Result& r)
                      1.0e9 * r.best() / (r.audioSeconds * sampleRate * r.grains));
     std::printf ("\n");
 }
+
+// Case b on every path and the bare loop with as many grains, run in turns.
+void runEveryPath (const Workload& w, double seconds, int runs)
+{
+    using zorel::engine::GrainLanes;
+    std::vector<GrainLanes::Path> paths { GrainLanes::Path::baseline };
+    if (GrainLanes::isAvailable (GrainLanes::Path::avx2))
+        paths.push_back (GrainLanes::Path::avx2);
+    std::vector<std::unique_ptr<Bench>> benches;
+    for (auto path : paths)
+    {
+        benches.push_back (std::make_unique<Bench> (w, path));
+        benches.back()->warmUp();
+    }
+    benches.front()->measure (blockSize, false);
+    ReferenceLoop loop ((int) std::lround (benches.front()->meanLiveGrains()));
+    loop.measure (blockSize * 16, false);
+
+    const int samples = samplesFor (seconds);
+    std::vector<Result> results (paths.size());
+    Result reference;
+    for (int k = 0; k < runs; ++k)
+    {
+        for (size_t p = 0; p < paths.size(); ++p)
+            results[p].cpuSeconds.push_back (benches[p]->measure (samples, false));
+        reference.cpuSeconds.push_back (loop.measure (samples, false));
+    }
+    reference.audioSeconds = samples / sampleRate;
+    reference.grains = std::lround (benches.front()->meanLiveGrains());
+    print ("  ref", "the bare grain loop, as many grains, in turn with these", reference);
+    for (size_t p = 0; p < paths.size(); ++p)
+    {
+        auto& r = results[p];
+        r.audioSeconds = samples / sampleRate;
+        r.grains = benches[p]->meanLiveGrains();
+        const std::string name = std::string ("b ") + (paths[p] == GrainLanes::Path::avx2 ? "avx2" : "sse2");
+        const std::string description = std::string ("case b on the ") + GrainLanes::name (paths[p]) + " path";
+        print (name.c_str(), description.c_str(), r);
+        std::printf ("        engine / bare loop per grain-sample: %.2f\n",
+                     (r.best() / r.grains) / (reference.best() / reference.grains));
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -354,6 +422,7 @@ int main (int argc, char** argv)
     int referenceGrains = 0;
     std::string only;
     bool underCallgrind = false;
+    auto path = zorel::engine::GrainLanes::fastestPath();
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -367,9 +436,12 @@ int main (int argc, char** argv)
             referenceGrains = std::max (1, std::atoi (argv[++i]));
         else if (arg == "--callgrind")
             underCallgrind = true;
+        else if (arg == "--path" && i + 1 < argc)
+            path = std::string (argv[++i]) == "avx2" ? zorel::engine::GrainLanes::Path::avx2
+                                                     : zorel::engine::GrainLanes::Path::baseline;
         else
         {
-            std::fprintf (stderr, "usage: %s [--seconds S] [--runs R] [--case a|b|c|d|idle] [--reference G] [--callgrind]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--seconds S] [--runs R] [--case a|b|c|d|d-switch|idle] [--reference G] [--callgrind] [--path baseline|avx2]\n", argv[0]);
             return 2;
         }
     }
@@ -394,15 +466,21 @@ int main (int argc, char** argv)
     // No update check goes to the network while measuring.
     sandbox.getChildFile ("settings.xml").replaceWithText ("<ZorelSettings checkForUpdatesOnStartup=\"0\"/>");
 
-    std::printf ("%.0f Hz, %d-sample blocks, %.1f s of audio per run, best of %d runs\n", sampleRate, blockSize, seconds, runs);
+    if (! zorel::engine::GrainLanes::isAvailable (path))
+        path = zorel::engine::GrainLanes::Path::baseline;
+    std::printf ("%.0f Hz, %d-sample blocks, %.1f s of audio per run, best of %d runs; grains on the %s path\n", sampleRate,
+                 blockSize, seconds, runs, zorel::engine::GrainLanes::name (path));
     Result base {};
     for (const auto& w : workloads)
     {
         const std::string name = w.name;
         if (! only.empty() && name != only && ! (only.size() == 1 && name.rfind (only, 0) == 0))
             continue;
-        const auto r = run (w, seconds, runs, underCallgrind);
+        const auto r = run (w, path, seconds, runs, underCallgrind);
         print (w.name, w.description, r);
+        if (w.switching && ! underCallgrind)
+            std::printf ("        slowest block %.1f us of CPU (a block lasts %.1f us)\n", 1.0e6 * r.slowestBlock,
+                         1.0e6 * blockSize / sampleRate);
         if (underCallgrind)
             std::printf ("samples: %.0f\ngrains: %.1f\n", r.audioSeconds * sampleRate, r.grains);
         if (r.peak <= 0.0f && w.voices > 0)
@@ -422,6 +500,8 @@ int main (int argc, char** argv)
         print ("  ref", "the bare grain loop, as many grains", reference);
         const double perGrainSample = r.best() / r.grains, referencePerGrainSample = reference.best() / reference.grains;
         std::printf ("        engine / bare loop per grain-sample: %.2f\n", perGrainSample / referencePerGrainSample);
+        if (name == "b")
+            runEveryPath (w, seconds, runs);
     }
     sandbox.deleteRecursively();
     return 0;

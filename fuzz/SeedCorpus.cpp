@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include "FuzzSandbox.h"
 #include "domain/ShapeCurve.h"
@@ -66,6 +69,53 @@ juce::MemoryBlock silentMp3 (bool mpeg2)
     }
     return block;
 }
+juce::MemoryBlock imageFile (juce::ImageFileFormat&& format, juce::Image::PixelFormat pixels)
+{
+    juce::Image image (pixels, 24, 16, true);
+    {
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::red.withAlpha (0.5f), 0, 0, juce::Colours::blue, 24, 16, false));
+        g.fillRect (image.getBounds());
+    }
+    juce::MemoryOutputStream out;
+    format.writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+// Good plates of every format and damaged ones: cut short, a flipped byte in
+// the compressed data, a broken checksum, a GIF whose image outgrows its screen.
+void putFrontPlates (const juce::File& folder)
+{
+    const auto png = imageFile (juce::PNGImageFormat(), juce::Image::RGB);
+    const auto translucent = imageFile (juce::PNGImageFormat(), juce::Image::ARGB);
+    const auto jpeg = imageFile (juce::JPEGImageFormat(), juce::Image::RGB);
+    const juce::uint8 gif[] = { 'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0, 0x80, 0, 0, 0xff, 0, 0, 0, 0, 0,
+                                0x21, 0xf9, 4, 1, 0, 0, 1, 0, 0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3b };
+    put (folder, "plate.png", png.getData(), png.getSize());
+    put (folder, "translucent.png", translucent.getData(), translucent.getSize());
+    put (folder, "plate.jpg", jpeg.getData(), jpeg.getSize());
+    put (folder, "plate.gif", gif, sizeof (gif));
+    put (folder, "short.png", png.getData(), png.getSize() / 2);
+    put (folder, "short.jpg", jpeg.getData(), jpeg.getSize() / 2);
+    put (folder, "short.gif", gif, sizeof (gif) - 6);
+
+    auto flipped = png;
+    auto* flippedBytes = static_cast<juce::uint8*> (flipped.getData());
+    const juce::uint8 idat[] = { 'I', 'D', 'A', 'T' };
+    const auto* at = std::search (flippedBytes, flippedBytes + flipped.getSize(), idat, idat + 4);
+    flippedBytes[(at - flippedBytes) + 6] ^= 0x06;
+    put (folder, "flipped.png", flipped.getData(), flipped.getSize());
+    auto header = png;
+    static_cast<juce::uint8*> (header.getData())[29] ^= 0xff;
+    put (folder, "header.png", header.getData(), header.getSize());
+    auto flippedJpeg = jpeg;
+    static_cast<juce::uint8*> (flippedJpeg.getData())[jpeg.getSize() / 2] ^= 0x5a;
+    put (folder, "flipped.jpg", flippedJpeg.getData(), flippedJpeg.getSize());
+    auto lying = juce::MemoryBlock (gif, sizeof (gif));
+    for (size_t i = 32; i < 36; ++i) // the image's width and height
+        static_cast<juce::uint8*> (lying.getData())[i] = 0xff;
+    put (folder, "lying.gif", lying.getData(), lying.getSize());
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -120,5 +170,7 @@ int main (int argc, char** argv)
     save ("stereo.ogg", 3, encoded (ogg, 2, 16));
     save ("mpeg1.mp3", 4, silentMp3 (false));
     save ("mpeg2.mp3", 4, silentMp3 (true));
+
+    putFrontPlates (root.getChildFile ("front_plate"));
     return 0;
 }

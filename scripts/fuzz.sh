@@ -45,7 +45,7 @@ fuzz_target() {
   "$build/fuzz/zorel_fuzz_$target" "$@" > "$build/$target.log" 2>&1 || status=$?
   echo "$status" > "$build/$target.status"
 }
-for target in host_state preset_file outside_xml settings shape_preset material; do
+for target in host_state preset_file outside_xml settings shape_preset material front_plate; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   inputs=("$corpus" "$build/seeds/$target")

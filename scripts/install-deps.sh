@@ -8,11 +8,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   juce-modules-source libgtest-dev libgmock-dev
-  libflac-dev libvorbis-dev libogg-dev
+  libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev libgif-dev zlib1g-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
   xvfb xauth fonts-dejavu-core imagemagick sox libsox-fmt-all lame
-  clang-22 libclang-rt-22-dev llvm-22 valgrind
+  clang-22 libclang-rt-22-dev llvm-22 valgrind procps
 )
 
 missing=()

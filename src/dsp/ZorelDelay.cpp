@@ -37,6 +37,10 @@ T clampOrLow (T value, T low, T high) noexcept
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
 constexpr double glidePerSample = 0.0018;
+
+// Both lines together are cleared in about a second (72 s of line at 64 samples
+// per sample), for the cost of a short memset per sample.
+constexpr int clearedPerSample = 64;
 } // namespace
 
 double ZorelDelay::noteValueBeats (int index) noexcept
@@ -53,22 +57,28 @@ void ZorelDelay::prepare (double newSampleRate)
     int length = (int) (lineSeconds * sampleRate);
     if (length < 3)
         length = 2;
-    left.buffer.assign ((size_t) length, 0.0f);
-    right.buffer.assign ((size_t) length, 0.0f);
+    left.resize (length);
+    right.resize (length);
     reset();
 }
 
 void ZorelDelay::reset() noexcept
 {
-    for (auto* line : { &left, &right })
-    {
-        std::fill (line->buffer.begin(), line->buffer.end(), 0.0f);
-        line->writeIndex = 0;
-    }
+    left.clear();
+    right.clear();
     std::fill (std::begin (lowPass), std::end (lowPass), 0.0f);
     std::fill (std::begin (highPass), std::end (highPass), 0.0f);
     std::fill (std::begin (lowPassPrevious), std::end (lowPassPrevious), 0.0f);
     tailSeconds.store (0.0, std::memory_order_relaxed);
+}
+
+void ZorelDelay::forget() noexcept
+{
+    left.forget();
+    right.forget();
+    std::fill (std::begin (lowPass), std::end (lowPass), 0.0f);
+    std::fill (std::begin (highPass), std::end (highPass), 0.0f);
+    std::fill (std::begin (lowPassPrevious), std::end (lowPassPrevious), 0.0f);
 }
 
 void ZorelDelay::setParameters (std::span<const float, domain::kNumExtraFxTargets> values,
@@ -85,7 +95,11 @@ void ZorelDelay::setParameters (std::span<const float, domain::kNumExtraFxTarget
     leftIndex = toIndex (indexLeft);
     rightIndex = toIndex (indexRight);
     pingPong = values[pingPongValue] > 0.5f;
+    // A mix of 0 keeps the lines for when the mix rises again; switching off does not.
+    const bool wasEnabled = enabled;
     enabled = values[enabledValue] > 0.5f;
+    if (wasEnabled && ! enabled)
+        forget();
 
     feedback = clampOrLow (values[feedbackValue], 0.0f, maxFeedback);
     tone = clampOrLow (values[toneValue], -1.0f, 1.0f);
@@ -112,9 +126,10 @@ void ZorelDelay::setParameters (std::span<const float, domain::kNumExtraFxTarget
         updateTailEstimate();
 }
 
+template <bool mayBeForgotten>
 float ZorelDelay::read (const DelayLine& line, double delaySamples) noexcept
 {
-    const int length = (int) line.buffer.size();
+    const int length = line.size();
     if (length == 0)
         return 0.0f;
 
@@ -125,25 +140,36 @@ float ZorelDelay::read (const DelayLine& line, double delaySamples) noexcept
     const auto fraction = (float) (position - whole);
     const int i0 = whole % length;
     const int i1 = (i0 + 1) % length;
-    return line.buffer[(size_t) i0] + (line.buffer[(size_t) i1] - line.buffer[(size_t) i0]) * fraction;
+    const float y0 = line.at<mayBeForgotten> (i0);
+    return y0 + (line.at<mayBeForgotten> (i1) - y0) * fraction;
 }
 
-void ZorelDelay::write (DelayLine& line, float value) noexcept
-{
-    line.buffer[(size_t) line.writeIndex] = value;
-    line.writeIndex = (line.writeIndex + 1) % (int) line.buffer.size();
-}
-
-void ZorelDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
+void ZorelDelay::process (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept
 {
     const auto numSamples = block.getNumSamples();
+    if (isClearing())
+    {
+        const int budget = clearedPerSample * (int) numSamples;
+        right.clearSome (budget - left.clearSome (budget));
+    }
     if (! isActive() || numSamples == 0 || block.getNumChannels() == 0 || left.buffer.empty() || right.buffer.empty())
         return;
 
     // The feedback decays geometrically through the tone filter; without flushing,
     // its state would settle on denormals that never reach zero.
     const juce::ScopedNoDenormals noDenormals;
+    // Lines let go of check every read; the usual case, nothing let go of, need not.
+    if (isClearing())
+        render<true> (block, inputGains);
+    else
+        render<false> (block, inputGains);
+    updateTailEstimate();
+}
 
+template <bool mayBeForgotten>
+void ZorelDelay::render (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept
+{
+    const auto numSamples = block.getNumSamples();
     const float angle = mix * juce::MathConstants<float>::halfPi;
     const float dry = std::cos (angle);
     const float wet = std::sin (angle);
@@ -158,8 +184,8 @@ void ZorelDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
         for (int side = 0; side < 2; ++side)
             currentDelay[side] += (targetDelay[side] - currentDelay[side]) * glidePerSample;
 
-        const float yLeft = read (left, currentDelay[0]);
-        const float yRight = read (right, currentDelay[1]);
+        const float yLeft = read<mayBeForgotten> (left, currentDelay[0]);
+        const float yRight = read<mayBeForgotten> (right, currentDelay[1]);
 
         const float toFilter[2] { pingPong ? yRight : yLeft, pingPong ? yLeft : yRight };
         float returned[2];
@@ -172,25 +198,24 @@ void ZorelDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
         }
 
         // A non-finite input would stay in the lines for their whole length.
-        const float sendLeft = finiteOrZero (inLeft);
-        const float sendRight = finiteOrZero (inRight);
+        const float send = i < inputGains.size() ? inputGains[i] : 1.0f;
+        const float sendLeft = finiteOrZero (inLeft) * send;
+        const float sendRight = finiteOrZero (inRight) * send;
         if (pingPong)
         {
-            write (left, (sendLeft + sendRight) * 0.5f + returned[0]);
-            write (right, returned[1]);
+            left.write<mayBeForgotten> ((sendLeft + sendRight) * 0.5f + returned[0]);
+            right.write<mayBeForgotten> (returned[1]);
         }
         else
         {
-            write (left, sendLeft + returned[0]);
-            write (right, sendRight + returned[1]);
+            left.write<mayBeForgotten> (sendLeft + returned[0]);
+            right.write<mayBeForgotten> (sendRight + returned[1]);
         }
 
         outLeft[i] = yLeft * wet + inLeft * dry;
         if (outRight != nullptr)
             outRight[i] = yRight * wet + inRight * dry;
     }
-
-    updateTailEstimate();
 }
 
 void ZorelDelay::updateTailEstimate() noexcept

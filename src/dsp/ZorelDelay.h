@@ -7,13 +7,15 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "domain/ExtraFxTargets.h"
+#include "dsp/DelayLine.h"
 
 namespace zorel::dsp
 {
 // Effect slot 2: a stereo delay with one line per side. Times follow the host tempo
 // (21 note values) or are free (5 to 5000 ms); the feedback runs through a tone
 // filter and a soft saturator, and times glide so a change bends the repeats'
-// pitch instead of clicking.
+// pitch instead of clicking. Switched off, it lets go of what its lines hold: an
+// old echo must not come back over whatever plays when it is switched on again.
 //
 // prepare() allocates; everything else is for the audio thread and allocates nothing.
 class ZorelDelay
@@ -45,23 +47,27 @@ public:
         currentDelay[1] = targetDelay[1];
     }
 
-    // In place; a mono block feeds both lines from its one channel.
-    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+    // In place; a mono block feeds both lines from its one channel. While it is
+    // being switched on or off, inputGains (one per sample) ramp what the lines
+    // take in, so the first repeat starts as smoothly as the switch; empty means 1.
+    void process (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains = {}) noexcept;
+
+    // True while lines let go of when it was switched off still hold old samples
+    // in memory (they read as silence); process() zeroes a bounded number of them
+    // per sample it is given, switched on or off.
+    bool isClearing() const noexcept { return left.isClearing() || right.isClearing(); }
 
     // How long the repeats last; safe to read from any thread.
     double getTailSeconds() const noexcept { return tailSeconds.load (std::memory_order_relaxed); }
 
 private:
-    struct DelayLine
-    {
-        std::vector<float> buffer;
-        int writeIndex = 0;
-    };
-
     bool isActive() const noexcept { return enabled && mix > 0.0001f; }
+    void forget() noexcept;
     void updateTailEstimate() noexcept;
+    template <bool mayBeForgotten>
+    void render (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept;
+    template <bool mayBeForgotten>
     static float read (const DelayLine& line, double delaySamples) noexcept;
-    static void write (DelayLine& line, float value) noexcept;
 
     std::atomic<double> tailSeconds { 0.0 };
     double sampleRate = 44100.0;

@@ -92,6 +92,7 @@ void ZorelFilter::reset() noexcept
     lastCutoff = -1.0f;
     lastQ = -1.0f;
     lastDrive = -1.0f;
+    glidesFresh = true;
 }
 
 void ZorelFilter::setParameters (bool enabled, int model, int newMode, bool newSteep,
@@ -172,6 +173,14 @@ void ZorelFilter::setParameters (bool enabled, int model, int newMode, bool newS
     cutoffSmoother.setTargetValue (juce::jlimit (std::min (10.0f, highest), highest, cutoff));
     qSmoother.setTargetValue (0.707106769f * std::pow (16.9705639f, resonance));
     driveSmoother.setTargetValue (drive);
+    // Preparation knows no settings: the first sound of an instance must not glide
+    // in from the ones it was built with.
+    if (glidesFresh)
+    {
+        cutoffSmoother.setCurrentAndTargetValue (cutoffSmoother.getTargetValue());
+        qSmoother.setCurrentAndTargetValue (qSmoother.getTargetValue());
+        driveSmoother.setCurrentAndTargetValue (driveSmoother.getTargetValue());
+    }
 }
 
 void ZorelFilter::process (const juce::dsp::AudioBlock<float>& block, const Controls& controls,
@@ -276,6 +285,7 @@ void ZorelFilter::renderPiece (const juce::dsp::AudioBlock<float>& block, int st
 {
     // The scratch and the stages hold a stereo pair; further channels pass as they are.
     const int channels = std::min (2, (int) block.getNumChannels());
+    glidesFresh = false;
 
     if (cleanAudible())
         renderClean (block, start, length, channels);

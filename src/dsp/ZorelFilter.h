@@ -37,7 +37,8 @@ public:
     // Allocates the scratch and the stages' state; model is the raw "fx_filter_model".
     void prepare (double sampleRate, int maximumBlockSize, int model);
 
-    // Clears all filter state and snaps every glide to its target.
+    // Clears all filter state and snaps every glide to its target; the settings
+    // given before the filter next sounds are taken at once too.
     void reset() noexcept;
 
     // Cutoff, resonance and drive are already modulated. While the filter keeps
@@ -92,5 +93,6 @@ private:
     float lastDrive = -1.0f;
     int ladderModeIndex = 0; // the framework's LPF12, the ladder's mode when constructed
     bool ladderFresh = true; // cleared and not run since: takes new settings without its glide
+    bool glidesFresh = true; // prepared or reset and not run since: cutoff, Q and drive start at their targets
 };
 } // namespace zorel::dsp

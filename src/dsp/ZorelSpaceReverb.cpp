@@ -39,32 +39,35 @@ constexpr float butterflyScale = 0.70710677f;
 
 std::uint32_t fold (std::uint32_t y) noexcept { return (y & 65535u) ^ (y >> 16); }
 
-void clear (ZorelSpaceReverb::DelayLine& line) noexcept
-{
-    std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
-    line.writeIndex = 0;
-}
+// The whole reverb, some 21 s of line, is cleared in under half a second.
+constexpr int clearedPerSample = 64;
 } // namespace
 
 std::array<float, ZorelSpaceReverb::numChannels>
     ZorelSpaceReverb::DiffusionStep::process (const std::array<float, numChannels>& input) noexcept
 {
+    return run<true> (input);
+}
+
+template <bool mayBeForgotten>
+std::array<float, ZorelSpaceReverb::numChannels>
+    ZorelSpaceReverb::DiffusionStep::run (const std::array<float, numChannels>& input) noexcept
+{
     std::array<float, numChannels> r {};
     for (int i = 0; i < numChannels; ++i)
     {
         auto& line = lines[(size_t) i];
-        const int length = (int) line.buffer.size();
+        const int length = line.size();
         if (length == 0)
             continue;
 
-        line.buffer[(size_t) line.writeIndex] = input[(size_t) i];
-        line.writeIndex = (line.writeIndex + 1) % length;
+        line.write<mayBeForgotten> (input[(size_t) i]);
         const int d = delays[i] <= 0 ? 1 : std::min (std::max (length, 3) - 2, delays[i]);
         int position = line.writeIndex - d;
         while (position < 0)
             position += length;
         // Whole-sample delays: the interpolation's fraction is always 0.
-        r[(size_t) i] = line.buffer[(size_t) (position % length)];
+        r[(size_t) i] = line.at<mayBeForgotten> (position % length);
     }
 
     // Natural-order Hadamard transform, one sum-and-difference stage per bit.
@@ -90,9 +93,9 @@ void ZorelSpaceReverb::prepare (double newSampleRate)
     duckRelease = std::exp (-1.0 / (0.25 * sampleRate));
     setUpDiffusion();
 
-    const auto tankLength = (size_t) std::max (1, (int) (sampleRate * (double) tankSeconds));
+    const int tankLength = std::max (1, (int) (sampleRate * (double) tankSeconds));
     for (auto& line : tank)
-        line.buffer.assign (tankLength, 0.0f);
+        line.resize (tankLength);
 
     smoothing = (float) (1.0 - std::exp (-1.0 / (0.07 * sampleRate)));
     updateTankTargets();
@@ -121,8 +124,7 @@ void ZorelSpaceReverb::setUpDiffusion()
             if (delay < 2)
                 delay = 1;
             step.delays[i] = delay;
-            step.lines[(size_t) i].buffer.assign ((size_t) delay + 1, 0.0f);
-            step.lines[(size_t) i].writeIndex = 0;
+            step.lines[(size_t) i].resize (delay + 1);
             step.gains[i] = fold (x) / 65535.0 > 0.5 ? 1.0f : -1.0f;
             x += 1103515245u;
         }
@@ -135,15 +137,46 @@ void ZorelSpaceReverb::reset() noexcept
 {
     for (auto& step : steps)
         for (auto& line : step.lines)
-            clear (line);
+            line.clear();
     for (auto& line : tank)
-        clear (line);
+        line.clear();
     duckEnvelope = 0.0;
     std::fill (std::begin (lowPass), std::end (lowPass), 0.0f);
     std::fill (std::begin (highPass), std::end (highPass), 0.0f);
     std::fill (std::begin (lowPassPrevious), std::end (lowPassPrevious), 0.0f);
     duckSmoother.setCurrentAndTargetValue (duckSmoother.getTargetValue());
     tailSeconds.store (0.0, std::memory_order_relaxed);
+}
+
+void ZorelSpaceReverb::forget() noexcept
+{
+    for (auto& step : steps)
+        for (auto& line : step.lines)
+            line.forget();
+    for (auto& line : tank)
+        line.forget();
+    std::fill (std::begin (lowPass), std::end (lowPass), 0.0f);
+    std::fill (std::begin (highPass), std::end (highPass), 0.0f);
+    std::fill (std::begin (lowPassPrevious), std::end (lowPassPrevious), 0.0f);
+}
+
+bool ZorelSpaceReverb::isClearing() const noexcept
+{
+    for (const auto& step : steps)
+        for (const auto& line : step.lines)
+            if (line.isClearing())
+                return true;
+    return std::any_of (tank.begin(), tank.end(), [] (const DelayLine& line) { return line.isClearing(); });
+}
+
+// The short diffusion lines first: once they are clear, the tank's remain.
+void ZorelSpaceReverb::clearSome (int budget) noexcept
+{
+    for (auto& step : steps)
+        for (auto& line : step.lines)
+            budget -= line.clearSome (budget);
+    for (auto& line : tank)
+        budget -= line.clearSome (budget);
 }
 
 void ZorelSpaceReverb::updateTankTargets() noexcept
@@ -156,7 +189,11 @@ void ZorelSpaceReverb::updateTankTargets() noexcept
 
 void ZorelSpaceReverb::setParameters (std::span<const float, domain::kNumExtraFxTargets> values) noexcept
 {
+    // A mix of 0 keeps the tail for when the mix rises again; switching off does not.
+    const bool wasEnabled = enabled;
     enabled = values[enabledValue] > 0.5f;
+    if (wasEnabled && ! enabled)
+        forget();
     size = clampOrLow (values[sizeValue], 0.0f, 1.0f);
     color = clampOrLow (values[colorValue], -1.0f, 1.0f);
     mix = clampOrLow (values[mixValue], 0.0f, 1.0f);
@@ -176,10 +213,11 @@ void ZorelSpaceReverb::setParameters (std::span<const float, domain::kNumExtraFx
     publishTailEstimate();
 }
 
+template <bool mayBeForgotten>
 float ZorelSpaceReverb::readTank (int i) const noexcept
 {
     const auto& line = tank[(size_t) i];
-    const int length = (int) line.buffer.size();
+    const int length = line.size();
     if (length == 0)
         return 0.0f;
 
@@ -191,7 +229,8 @@ float ZorelSpaceReverb::readTank (int i) const noexcept
     const auto fraction = (float) (position - whole);
     const int i0 = whole % length;
     const int i1 = (i0 + 1) % length;
-    return line.buffer[(size_t) i0] + (line.buffer[(size_t) i1] - line.buffer[(size_t) i0]) * fraction;
+    const float y0 = line.at<mayBeForgotten> (i0);
+    return y0 + (line.at<mayBeForgotten> (i1) - y0) * fraction;
 }
 
 void ZorelSpaceReverb::settle() noexcept
@@ -202,9 +241,11 @@ void ZorelSpaceReverb::settle() noexcept
     duckSmoother.setCurrentAndTargetValue (duckSmoother.getTargetValue());
 }
 
-void ZorelSpaceReverb::process (const juce::dsp::AudioBlock<float>& block) noexcept
+void ZorelSpaceReverb::process (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept
 {
     const auto numSamples = block.getNumSamples();
+    if (isClearing())
+        clearSome (clearedPerSample * (int) numSamples);
     if (! isActive() || numSamples == 0 || block.getNumChannels() == 0 || tank[0].buffer.empty())
     {
         duckEnvelope = 0.0;
@@ -213,7 +254,18 @@ void ZorelSpaceReverb::process (const juce::dsp::AudioBlock<float>& block) noexc
     }
 
     const juce::ScopedNoDenormals noDenormals;
+    // Lines let go of check every read; the usual case, nothing let go of, need not.
+    if (isClearing())
+        render<true> (block, inputGains);
+    else
+        render<false> (block, inputGains);
+    publishTailEstimate();
+}
 
+template <bool mayBeForgotten>
+void ZorelSpaceReverb::render (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept
+{
+    const auto numSamples = block.getNumSamples();
     const float angle = mix * juce::MathConstants<float>::halfPi;
     const float dry = std::cos (angle);
     const float wet = std::sin (angle) * 0.28f;
@@ -233,22 +285,23 @@ void ZorelSpaceReverb::process (const juce::dsp::AudioBlock<float>& block) noexc
         const double duckDb = duckSmoother.getNextValue() * 24.0 * duckEnvelope / (duckEnvelope + 0.125);
         const float duckGain = duckDb == 0.0 ? 1.0f : duckDb < 100.0 ? (float) std::pow (10.0, -duckDb / 20.0) : 0.0f;
 
-        const float a = 0.353553385f * inLeft;
+        const float send = n < inputGains.size() ? 0.353553385f * inputGains[n] : 0.353553385f;
+        const float a = send * inLeft;
         std::array<float, numChannels> v { a, -a, a, -a, a, -a, a, -a };
         if (outRight != nullptr)
         {
-            const float b = 0.353553385f * inRight;
+            const float b = send * inRight;
             v = { a + b, b - a, a - b, -(a + b), a + b, b - a, a - b, -(a + b) };
         }
         for (auto& step : steps)
-            v = step.process (v);
+            v = step.run<mayBeForgotten> (v);
 
         float y[numChannels];
         float sum = 0.0f;
         for (int i = 0; i < numChannels; ++i)
         {
             tankDelay[i] += (tankTarget[i] - tankDelay[i]) * smoothing;
-            y[i] = readTank (i);
+            y[i] = readTank<mayBeForgotten> (i);
             sum += y[i];
         }
 
@@ -259,17 +312,13 @@ void ZorelSpaceReverb::process (const juce::dsp::AudioBlock<float>& block) noexc
             highPass[i] = highPassCoefficient > 0.0001f ? highPassCoefficient * (highPass[i] + lowPass[i] - lowPassPrevious[i])
                                                         : lowPass[i];
             lowPassPrevious[i] = lowPass[i];
-            auto& line = tank[(size_t) i];
-            line.buffer[(size_t) line.writeIndex] = saturate (highPass[i] * feedback) + v[(size_t) i];
-            line.writeIndex = (line.writeIndex + 1) % (int) line.buffer.size();
+            tank[(size_t) i].write<mayBeForgotten> (saturate (highPass[i] * feedback) + v[(size_t) i]);
         }
 
         outLeft[n] = outLeft[n] * dry + wet * duckGain * (y[0] - y[2] + y[4] - y[6]);
         if (outRight != nullptr)
             outRight[n] = outRight[n] * dry + wet * duckGain * (y[1] - y[3] + y[5] - y[7]);
     }
-
-    publishTailEstimate();
 }
 
 void ZorelSpaceReverb::publishTailEstimate() noexcept

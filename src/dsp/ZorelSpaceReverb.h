@@ -8,6 +8,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "domain/ExtraFxTargets.h"
+#include "dsp/DelayLine.h"
 
 namespace zorel::dsp
 {
@@ -15,19 +16,14 @@ namespace zorel::dsp
 // spread over eight channels, diffused by four Hadamard-mixed stages and fed into
 // a Householder-mixed tank of eight lines, damped by the colour filter and
 // soft-saturated. Size sets both the tank delays and the decay time; the wet
-// signal can duck under the input level.
+// signal can duck under the input level. Switched off, it lets go of what its
+// lines hold: an old tail must not come back when it is switched on again.
 //
 // prepare() allocates; everything else is for the audio thread and allocates nothing.
 class ZorelSpaceReverb
 {
 public:
     static constexpr int numChannels = 8;
-
-    struct DelayLine
-    {
-        std::vector<float> buffer;
-        int writeIndex = 0;
-    };
 
     struct DiffusionStep
     {
@@ -38,6 +34,9 @@ public:
         // Delays each channel by its line, then mixes all eight by a normalised
         // Hadamard matrix and applies the channel's sign.
         std::array<float, numChannels> process (const std::array<float, numChannels>& input) noexcept;
+
+        template <bool mayBeForgotten>
+        std::array<float, numChannels> run (const std::array<float, numChannels>& input) noexcept;
     };
 
     void prepare (double sampleRate);
@@ -53,8 +52,14 @@ public:
     void settle() noexcept;
 
     // In place; a mono block feeds the spread from its one channel and gets the
-    // left output only.
-    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+    // left output only. While it is being switched on or off, inputGains (one per
+    // sample) ramp what the lines take in; empty means 1.
+    void process (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains = {}) noexcept;
+
+    // True while lines let go of when it was switched off still hold old samples
+    // in memory (they read as silence); process() zeroes a bounded number of them
+    // per sample it is given, switched on or off.
+    bool isClearing() const noexcept;
 
     void publishTailEstimate() noexcept;
     // How long the tail lasts; safe to read from any thread.
@@ -62,9 +67,14 @@ public:
 
 private:
     bool isActive() const noexcept { return enabled && mix > 0.0001f; }
+    void forget() noexcept;
+    void clearSome (int budget) noexcept;
     void setUpDiffusion();
     void updateTankTargets() noexcept;
+    template <bool mayBeForgotten>
     float readTank (int line) const noexcept;
+    template <bool mayBeForgotten>
+    void render (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept;
 
     std::atomic<double> tailSeconds { 0.0 };
     double sampleRate = 44100.0;

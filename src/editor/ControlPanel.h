@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "editor/GrainDisplayTable.h"
+#include "ui/GrainDisplayTable.h"
 #include "panels/PanelFrame.h"
 #include "panels/effects/FxPanel.h"
 #include "panels/modengine/ModEnginePanel.h"

@@ -5,7 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "editor/GrainDisplayTable.h"
+#include "ui/GrainDisplayTable.h"
 #include "engine/EngineDisplayRecords.h"
 #include "engine/LayerLaunchTelemetry.h"
 #include "panels/performance/GrainCloudView.h"

@@ -247,18 +247,24 @@ void ZorelAudioProcessorEditor::refreshGrainActivity()
 void ZorelAudioProcessorEditor::refreshLayerLeds (double now)
 {
     auto& selector = performancePanel->selectorPanel;
-    bool moved = false, soloed = false;
+    bool soloed = false;
+    std::array<bool, domain::numLayers> moved {};
     for (size_t layer = 0; layer < domain::numLayers; ++layer)
     {
         soloed = soloed || selector.playbackState[layer] == domain::MaterialPlaybackState::solo;
         if (! (selector.ledLevel[layer] > 0.0f))
             continue;
         const auto level = livedisplay::ledLevel (now - selector.flashStartMs[layer], selector.flashDurationMs[layer]);
-        moved = moved || std::abs (level - selector.ledLevel[layer]) > 0.001f;
+        moved[layer] = std::abs (level - selector.ledLevel[layer]) > 0.001f;
         selector.ledLevel[layer] = level;
     }
-    if (moved || soloed)
+    // A soloed layer pulses across the ring; a fading LED changes only itself.
+    if (soloed)
         selector.repaint();
+    else
+        for (size_t layer = 0; layer < domain::numLayers; ++layer)
+            if (moved[layer])
+                selector.repaintLayerLed (static_cast<int> (layer));
 
     auto& cloud = performancePanel->grainCloudPanel.cloudView;
     bool anyActive = false;
@@ -294,7 +300,7 @@ void ZorelAudioProcessorEditor::refreshLayerLaunches()
         selector.ledLevel[layer] = 1.0f;
         selector.flashStartMs[layer] = nowMs();
         selector.flashDurationMs[layer] = std::max (static_cast<double> (launch.lengthMs), 220.0);
-        selector.repaint();
+        selector.repaintLayerLed (static_cast<int> (layer));
 
         if (! slotsRead)
         {

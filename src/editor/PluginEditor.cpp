@@ -1,11 +1,10 @@
 #include "editor/PluginEditor.h"
 
-#include <ZorelFrontplateAssets.h>
-
 #include "editor/CustomFrontPlate.h"
 #include "editor/EditorScale.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ModulationTargetBinding.h"
+#include "ui/OpenGestures.h"
 #include "ui/ZorelFullWidthOverlay.h"
 #include "ui/ZorelTheme.h"
 
@@ -28,13 +27,6 @@ constexpr int tooltipDelayMs = 650;
 // (the selector's, 67, comes after its attachment).
 constexpr int columnTargets[] = { 68, 69, 70, 71, 12, 13, 14, 15 };
 constexpr int selectorTarget = 67;
-
-// Decoded without the framework's image cache: the cache runs a timer that the
-// host may tear down off the message thread when it unloads the bundle.
-juce::Image embedded (const char* data, int size)
-{
-    return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
-}
 } // namespace
 
 ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner)
@@ -45,9 +37,13 @@ ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner
       presetManager (owner),
       presetLibrary (ContentLibrary::defaultRoot()),
       materialLibrary (ContentLibrary::defaultRoot()),
-      tooltipWindow (this, tooltipDelayMs),
+      tooltipWindow (&tooltipLayer, tooltipDelayMs),
       currentPresetName ("INIT MATERIAL STUDY")
 {
+    tooltipLayer.setName ("tooltip layer");
+    tooltipLayer.setInterceptsMouseClicks (false, true);
+    tooltipLayer.setAlwaysOnTop (true);
+    addAndMakeVisible (tooltipLayer);
     tooltipWindow.setName ("tooltip");
     tooltipWindow.setLookAndFeel (&StylizedMenu::look());
 
@@ -98,6 +94,7 @@ ZorelAudioProcessorEditor::ZorelAudioProcessorEditor (ZorelAudioProcessor& owner
     performancePanel->setupPanel.setPresetDisplayName (currentPresetName, presetDirty);
 
     processor.getUndoManager().addChangeListener (this);
+    processor.stateReplacementNotice().addChangeListener (this);
     updateHistoryControls();
     setWantsKeyboardFocus (true);
 
@@ -132,12 +129,13 @@ ZorelAudioProcessorEditor::~ZorelAudioProcessorEditor()
     stopTimer (noticeTimer);
     stopTimer (wingTimer);
 
-    // A control still held would otherwise leave its host gesture open for good.
-    if (performancePanel != nullptr)
-        performancePanel->endOpenGestures();
+    // A control still held would otherwise leave its host gesture open for good:
+    // this runs while every attachment still exists.
+    endOpenGesturesIn (*this);
 
     stopProcessorFeeds();
     processor.getUndoManager().removeChangeListener (this);
+    processor.stateReplacementNotice().removeChangeListener (this);
     juce::Logger::writeToLog ("Editor destroyed");
 
     tooltipWindow.setLookAndFeel (nullptr);
@@ -151,16 +149,13 @@ const juce::Array<ZorelAudioProcessorEditor*>& ZorelAudioProcessorEditor::openEd
 //==============================================================================
 void ZorelAudioProcessorEditor::loadImages()
 {
-    underlayImage = embedded (ZorelFrontplateAssets::zorel_overlay_layer_2_png,
-                              ZorelFrontplateAssets::zorel_overlay_layer_2_pngSize);
-    overlayImage = embedded (ZorelFrontplateAssets::zorel_overlay_layer_4_png,
-                             ZorelFrontplateAssets::zorel_overlay_layer_4_pngSize);
+    underlayImage = art->underlay();
+    overlayImage = art->overlay();
 
     frontPlateImage = CustomFrontPlate::load (programSettings.frontplatePngPath);
     if (! frontPlateImage.isValid())
     {
-        frontPlateImage = embedded (ZorelFrontplateAssets::zorel_dual_metal_frontplate_1828x1370_2_png,
-                                    ZorelFrontplateAssets::zorel_dual_metal_frontplate_1828x1370_2_pngSize);
+        frontPlateImage = art->frontPlate();
         // The next settings save forgets a path that cannot be used.
         programSettings.frontplatePngPath = {};
     }
@@ -368,6 +363,9 @@ void ZorelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*
 {
     if (source == &processor.getUndoManager())
         updateHistoryControls();
+    // A drag still open would write over the preset or the state the host restores.
+    if (source == &processor.stateReplacementNotice())
+        endOpenGesturesIn (*this);
 }
 
 void ZorelAudioProcessorEditor::childrenChanged()
@@ -413,6 +411,9 @@ void ZorelAudioProcessorEditor::applyEditorScale (juce::Component& child, juce::
 void ZorelAudioProcessorEditor::resized()
 {
     targetHighlight.setBounds (getLocalBounds());
+    applyEditorScale (tooltipLayer, { static_cast<float> (-editorscale::frameShift (controlPanelOpen)), 0.0f,
+                                      static_cast<float> (editorscale::frameWidth (controlPanelOpen)),
+                                      static_cast<float> (editorscale::frameHeight) });
     if (controlPanel != nullptr)
         applyEditorScale (*controlPanel, { 9.0f, 9.0f, 582.0f, 667.0f });
     if (performancePanel != nullptr)
@@ -521,56 +522,47 @@ void ZorelAudioProcessorEditor::resizeForWings (float scale, bool keepRightEdge)
 }
 
 //==============================================================================
+EditorBackdrop::Look ZorelAudioProcessorEditor::backdropLook() const
+{
+    auto look = EditorBackdrop::Look::ofTheme();
+    look.width = getWidth();
+    look.height = getHeight();
+    look.scale = scaleInForce();
+    look.frameShift = static_cast<float> (editorscale::frameShift (controlPanelOpen));
+    look.plateEnabled = programSettings.pngFrontplateEnabled;
+    look.plate = frontPlateImage;
+    look.underlay = underlayImage;
+    look.overlay = overlayImage;
+    look.underlayShows = underlayImage != art->underlay() || art->underlayShows();
+    look.overlayShows = overlayImage != art->overlay() || art->overlayShows();
+    return look;
+}
+
+void ZorelAudioProcessorEditor::setBackdropDrawnDirectly (bool direct)
+{
+    backdropDirect = direct;
+    repaint();
+}
+
 void ZorelAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    namespace color = zorelui::color;
-    const auto scale = scaleInForce();
-    const auto width = static_cast<float> (zorelui::designWidth);
-    const auto height = static_cast<float> (zorelui::designHeight);
-
-    g.fillAll (color::panelBottom.withAlpha (1.0f));
-    g.addTransform (juce::AffineTransform::translation (static_cast<float> (editorscale::frameShift (controlPanelOpen)), 0.0f)
-                        .scaled (scale));
-
-    juce::ColourGradient gradient (color::editorTop, 0.0f, 0.0f, color::editorBottom, 0.0f, height, false);
-    gradient.addColour (0.28, color::editorMidTop);
-    gradient.addColour (0.72, color::editorMidBottom);
-    g.setGradientFill (gradient);
-    g.fillRect (0.0f, 0.0f, width, height);
-
-    g.setColour (color::white.withAlpha (static_cast<juce::uint8> (0x0d)));
-    for (int y = 2; y <= 682; y += 4)
-        g.fillRect (0.0f, static_cast<float> (y), width, 1.0f);
-
-    g.setColour (color::black.withAlpha (static_cast<juce::uint8> (0x6b)));
-    g.drawRect (1.0f, 1.0f, width - 2.0f, height - 2.0f, 1.0f);
-    g.setColour (color::white.withAlpha (static_cast<juce::uint8> (0x21)));
-    g.fillRect (0.0f, 0.0f, width, 1.0f);
-
-    g.setOpacity (1.0f);
-    if (programSettings.pngFrontplateEnabled && frontPlateImage.isValid())
-        g.drawImage (frontPlateImage, { 0.0f, 0.0f, width, height }, juce::RectanglePlacement::stretchToFit);
-    if (underlayImage.isValid())
-        g.drawImage (underlayImage, { 0.0f, 0.0f, width, height }, juce::RectanglePlacement::stretchToFit);
+    paints.note (g);
+    if (backdropDirect)
+        EditorBackdrop::drawUnder (g, backdropLook());
+    else
+        backdrop.paintUnder (g, backdropLook());
 }
 
 void ZorelAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
-    const auto scale = scaleInForce();
-    if (overlayImage.isValid())
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::translation (static_cast<float> (editorscale::frameShift (controlPanelOpen)), 0.0f)
-                            .scaled (scale));
-        g.setOpacity (1.0f);
-        g.drawImage (overlayImage,
-                     { 0.0f, 0.0f, static_cast<float> (zorelui::designWidth), static_cast<float> (zorelui::designHeight) },
-                     juce::RectanglePlacement::stretchToFit);
-    }
+    if (backdropDirect)
+        EditorBackdrop::drawOver (g, backdropLook());
+    else
+        backdrop.paintOver (g, backdropLook());
     if (wingTransitionActive && controlPanelOpen)
     {
         g.setColour (juce::Colours::black);
-        g.fillRect (0, 0, editorscale::roundHalfEven (600.0 * scale), getHeight());
+        g.fillRect (0, 0, editorscale::roundHalfEven (600.0 * scaleInForce()), getHeight());
     }
 }
 } // namespace zorel

@@ -12,6 +12,7 @@
 
 #include "editor/ControlPanel.h"
 #include "editor/ControlTooltips.h"
+#include "editor/EditorBackdrop.h"
 #include "editor/LiveDisplayFrames.h"
 #include "editor/ModulationTargetHighlight.h"
 #include "editor/VersionCheck.h"
@@ -23,7 +24,9 @@
 #include "processor/presets/ContentLibrary.h"
 #include "processor/presets/PresetManager.h"
 #include "processor/presets/ZorelSettings.h"
+#include "ui/EmbeddedArt.h"
 #include "ui/FileDialogHost.h"
+#include "ui/PaintCounter.h"
 #include "ui/StylizedMenu.h"
 #include "ui/ZorelJuceCompat.h"
 
@@ -132,6 +135,13 @@ public:
     ControlPanel* getControlPanel() noexcept { return controlPanel.get(); }
     const ModulationTargetHighlight& targetHighlightView() const noexcept { return targetHighlight; }
     const juce::Image& frontPlate() const noexcept { return frontPlateImage; }
+    // The window draws its backdrop from a composed image; with this set it draws
+    // it directly instead, as the composition does (for comparing the two).
+    void setBackdropDrawnDirectly (bool direct);
+    const EditorBackdrop& backdropCache() const noexcept { return backdrop; }
+    // The window's own paints: every repaint of a panel reaches them, since the
+    // panels are transformed at every scale but 100 %.
+    PaintCounter paints;
     bool isControlPanelOpen() const noexcept { return controlPanelOpen; }
     LayerEditingController& getLayerController() noexcept { return layerController; }
     int numTargetBindings() const noexcept { return static_cast<int> (targetBindings.size()); }
@@ -161,6 +171,8 @@ public:
     // preparations in flight.
     void performUndo();
     void performRedo();
+    // Both first end every drag still open, as a preset load or a host restore
+    // does: no drag outlives a step of the history.
     // The history buttons' enabled state and tooltips, from the undo history.
     void updateHistoryControls();
 
@@ -181,6 +193,22 @@ public:
     void showTutorial();
     void showUpdateIfNeeded (const versioncheck::UpdateCheckResult& result);
 
+    // For tests of what a window shows at its start: while one lives, the
+    // process has not started up yet (no tutorial decision taken, no update
+    // notice shown), and the next editor takes the once-per-process decisions
+    // afresh. What it found returns when it goes. Message thread only.
+    class ScopedFreshStartup
+    {
+    public:
+        ScopedFreshStartup();
+        ~ScopedFreshStartup();
+        ScopedFreshStartup (const ScopedFreshStartup&) = delete;
+        ScopedFreshStartup& operator= (const ScopedFreshStartup&) = delete;
+
+    private:
+        bool decided, noticeShown;
+    };
+
 protected:
     // Every failure or notice of the editor's commands: a modal dialog with the
     // one button "OK".
@@ -196,6 +224,7 @@ private:
                                     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>>;
 
     void loadImages();
+    EditorBackdrop::Look backdropLook() const;
     void buildPerformancePanel();
     void buildControlPanel();
     MaterialWorkbenchPanel::Callbacks makeWorkbenchCallbacks();
@@ -221,6 +250,7 @@ private:
     void finishMaterialLoad (bool applied, const juce::String& message);
     void startProcessorFeeds();
     void stopProcessorFeeds();
+    void endOpenDragsBeforeHistoryStep();
 
     // The steps of one display frame (LiveDisplayRefresh.cpp).
     void refreshSchedulerAndOutputMeter();
@@ -270,9 +300,15 @@ private:
     livedisplay::FramePacer framePacer;
     std::array<std::uint32_t, domain::numLayers> lastLaunchCounters {};
     std::array<domain::ModulationTargetValue, domain::kNumModulationTargets> frameValues {};
+    std::shared_ptr<EmbeddedArt> art = EmbeddedArt::acquire();
     juce::Image frontPlateImage, underlayImage, overlayImage;
+    EditorBackdrop backdrop;
+    bool backdropDirect = false;
     // The tooltip window's look lives at least as long as the window.
     StylizedMenu::LookHolder tooltipLook;
+    // The visible frame at the scale in force, holding the tooltip window, so a
+    // tip is laid out in design units and shown as large as the controls it describes.
+    juce::Component tooltipLayer;
     ControlTooltips tooltipWindow;
     // What the drag in progress names, read once when it arrives: the framework
     // repeats the hover calls on every mouse move.

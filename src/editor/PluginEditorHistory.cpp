@@ -4,6 +4,7 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "ui/OpenGestures.h"
 #include "ui/PointerModifiers.h"
 #include "ui/ZorelModalDialog.h"
 #include "ui/ZorelOverlayHost.h"
@@ -37,8 +38,18 @@ bool ZorelAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void ZorelAudioProcessorEditor::endOpenDragsBeforeHistoryStep()
+{
+    // A drag left open would go on writing from where it stood before the step,
+    // over what the step restores. Ended, what it wrote becomes its own step, so
+    // an undo in the middle of a drag takes back that drag.
+    endOpenGesturesIn (*this);
+    processor.getParameterTree().copyState();
+}
+
 void ZorelAudioProcessorEditor::performUndo()
 {
+    endOpenDragsBeforeHistoryStep();
     processor.cancelPendingMaterialEdits();
     auto& history = processor.getUndoManager();
     if (! history.canUndo())
@@ -53,6 +64,7 @@ void ZorelAudioProcessorEditor::performUndo()
 
 void ZorelAudioProcessorEditor::performRedo()
 {
+    endOpenDragsBeforeHistoryStep();
     processor.cancelPendingMaterialEdits();
     auto& history = processor.getUndoManager();
     if (! history.canRedo())

@@ -2,7 +2,7 @@
 // layer, the material library menu and its stepping, storing a layer's
 // material in the library, and the workbench's six callbacks.
 
-#include "editor/LibraryItemSelector.h"
+#include "ui/LibraryItemSelector.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
@@ -34,7 +34,12 @@ MaterialWorkbenchPanel::Callbacks ZorelAudioProcessorEditor::makeWorkbenchCallba
     callbacks.beginMaterialAdjust = [safe] (LayerId layer)
     {
         if (auto* editor = safe.getComponent())
+        {
+            // What the previous drag wrote and the tree has not taken yet belongs
+            // to that drag's step, not to this one.
+            editor->processor.getParameterTree().copyState();
             editor->processor.getUndoManager().beginNewTransaction ("Adjust Material " + juce::String (layer + 1));
+        }
     };
     callbacks.openLibraryMenu = [safe] (LayerId layer, LibraryItemSelector& selector)
     {

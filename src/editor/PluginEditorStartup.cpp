@@ -1,6 +1,9 @@
 // What the editor shows on its own when it opens: the update notice, then the
 // quick-start tutorial once per process; and the tutorial on demand.
 
+#include <atomic>
+#include <utility>
+
 #include "editor/PluginEditor.h"
 #include "editor/TutorialPanel.h"
 #include "editor/UpdateChecker.h"
@@ -13,11 +16,23 @@ namespace zorel
 namespace
 {
 // Set once the start-up decision about the tutorial has been taken, or any
-// tutorial was shown; never cleared. Message thread only.
+// tutorial was shown; never cleared (only a test's ScopedFreshStartup sets it
+// aside for a while). Message thread only.
 bool startupDecided = false;
 // Set by the first editor that shows the update notice.
 std::atomic<bool> updateNoticeShown { false };
 } // namespace
+
+ZorelAudioProcessorEditor::ScopedFreshStartup::ScopedFreshStartup()
+    : decided (std::exchange (startupDecided, false)), noticeShown (updateNoticeShown.exchange (false))
+{
+}
+
+ZorelAudioProcessorEditor::ScopedFreshStartup::~ScopedFreshStartup()
+{
+    startupDecided = decided;
+    updateNoticeShown = noticeShown;
+}
 
 void ZorelAudioProcessorEditor::showTutorial()
 {

@@ -18,6 +18,7 @@
 #include "dsp/OutputStereo.h"
 #include "dsp/WindowTables.h"
 #include "engine/EngineDisplayRecords.h"
+#include "engine/GrainLanes.h"
 #include "engine/GrainScheduler.h"
 #include "engine/LayerLaunchTelemetry.h"
 #include "engine/ModulationRuntime.h"
@@ -184,6 +185,10 @@ public:
     double getTailSeconds() const noexcept { return tailSeconds.load (std::memory_order_relaxed); }
 
     void setTestLaunchHook (TestLaunchHook hook) noexcept { testLaunchHook = hook; }
+    // The vector path the grains run on: the fastest this processor has, unless a
+    // test or the benchmark asks for the baseline. Not while rendering.
+    void setGrainPath (GrainLanes::Path path) noexcept { grainPath = GrainLanes::isAvailable (path) ? path : GrainLanes::Path::baseline; }
+    GrainLanes::Path getGrainPath() const noexcept { return grainPath; }
     // The layer choice and direction drift draw from this generator; seeding it
     // makes renders repeatable.
     void setLayerRandomSeed (juce::int64 seed) noexcept { layerRandom.setSeed (seed); }
@@ -316,6 +321,7 @@ private:
     EffectModulationFrame effectModulationValues {};
     std::array<float, numUnifiedFragmentValues> unifiedFragmentValues {};
     bool grainEnded = false;
+    GrainLanes::Path grainPath = GrainLanes::fastestPath();
     static constexpr int maxSpan = 256;
     std::array<float, maxSpan> spanLeft {};
     std::array<float, maxSpan> spanRight {};

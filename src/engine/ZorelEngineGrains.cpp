@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/GrainLanes.h"
 #include "engine/GrainRenderer.h"
 #include "engine/GrainSpanRenderer.h"
 
@@ -101,9 +102,29 @@ void ZorelEngine::renderGrains (int first, int count)
 {
     // Grains that evolve run sample by sample, all of them in each sample, since
     // they draw from shared sources in the order they sound; the others run
-    // through the span one after another.
+    // through the span several at a time, side by side in vector lanes, and are
+    // added in the order the pool lists them.
     std::array<int, numGrains> stepped;
     int steppedCount = 0;
+    const int width = GrainLanes::width (grainPath);
+    std::array<GrainLanes::Member, GrainLanes::maxWidth> group;
+    std::array<int, GrainLanes::maxWidth> groupIndices;
+    int grouped = 0;
+    const auto runGroup = [&]() noexcept
+    {
+        std::array<GrainSpanRenderer::Outcome, GrainLanes::maxWidth> outcomes;
+        if (grouped == 1)
+            outcomes[0] = GrainSpanRenderer::run (*group[0].grain, group[0].material, windowTables, spanLeft.data(),
+                                                  spanRight.data(), count);
+        else
+            GrainLanes::run (grainPath, group.data(), grouped, windowTables, spanLeft.data(), spanRight.data(), count,
+                             outcomes.data());
+        for (int k = 0; k < grouped; ++k)
+            if (outcomes[(size_t) k].ended)
+                endsAt[(size_t) groupIndices[(size_t) k]] = first + std::max (0, outcomes[(size_t) k].rendered - 1);
+        grouped = 0;
+    };
+
     for (int i = 0; i < scheduler.getLiveCount(); ++i)
     {
         const int index = scheduler.getLiveGrain (i);
@@ -116,11 +137,21 @@ void ZorelEngine::renderGrains (int first, int count)
         const auto* asset = g.asset.get();
         const bool sounds = isLayer (g.layer) && asset != nullptr && livePlayable[(size_t) g.layer]
                             && asset->buffer.getNumChannels() > 0 && asset->buffer.getNumSamples() > 0;
-        const auto outcome = GrainSpanRenderer::run (g, sounds ? &asset->buffer : nullptr, windowTables, spanLeft.data(),
-                                                     spanRight.data(), count);
-        if (outcome.ended)
-            endsAt[(size_t) index] = first + std::max (0, outcome.rendered - 1);
+        if (! sounds)
+        {
+            // Adds nothing, so it may run out of turn.
+            const auto outcome = GrainSpanRenderer::run (g, nullptr, windowTables, spanLeft.data(), spanRight.data(), count);
+            if (outcome.ended)
+                endsAt[(size_t) index] = first + std::max (0, outcome.rendered - 1);
+            continue;
+        }
+        group[(size_t) grouped] = { &g, &asset->buffer };
+        groupIndices[(size_t) grouped++] = index;
+        if (grouped == width)
+            runGroup();
     }
+    if (grouped > 0)
+        runGroup();
 
     for (int k = 0; k < count && steppedCount > 0; ++k)
     {

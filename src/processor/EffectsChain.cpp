@@ -79,6 +79,7 @@ void EffectsChain::prepare (double sampleRate, int maximumBlockSize, const P& p,
     orderFade.reset (orderFadeLength);
     resetOrderFrom (p);
     bypassedCopy.setSize (2, block1);
+    fadeGains.assign ((size_t) block1, 1.0f);
     for (auto& fade : enableFades)
         fade.reset (orderFadeLength);
     resetEnableFades (p);
@@ -183,7 +184,8 @@ void EffectsChain::applySettings (const Block& block) noexcept
                               roundHalfEven (P::read (block.parameters.compressorMode, 1.0f)));
 }
 
-void EffectsChain::runOrRest (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length) noexcept
+void EffectsChain::runOrRest (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length,
+                              std::span<const float> inputGains) noexcept
 {
     if (slot < 0 || slot >= (int) rests.size())
         return;
@@ -199,13 +201,18 @@ void EffectsChain::runOrRest (const Block& block, int slot, bool enabled, juce::
     const bool waking = rest.resting && ! rest.fresh;
     rest.resting = false;
     rest.fresh = false;
-    runEffect (block, slot, enabled, view, length, waking);
+    runEffect (block, slot, enabled, view, length, waking, inputGains);
 
     // Once its input has been silent for longer than its tail, silence coming
     // out means it holds nothing more (a filter that rings on its own keeps
     // sounding, so it keeps running).
     rest.quietSamples = silentIn ? rest.quietSamples + length : 0.0;
-    rest.resting = silentIn && rest.quietSamples >= restAfter (slot) && isSilent (view);
+    rest.resting = silentIn && rest.quietSamples >= restAfter (slot) && isSilent (view) && ! isClearing (slot);
+}
+
+bool EffectsChain::isClearing (int slot) const noexcept
+{
+    return slot == 2 ? delay.isClearing() : slot == 3 && space.isClearing();
 }
 
 double EffectsChain::restAfter (int slot) const noexcept
@@ -232,7 +239,7 @@ dsp::ZorelFilter::Controls EffectsChain::filterControls (const Block& block, boo
 }
 
 void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length,
-                              bool waking) noexcept
+                              bool waking, std::span<const float> inputGains) noexcept
 {
     // A resting effect holds only silence: on waking it drops that and takes the
     // settings that changed meanwhile at once, as its glides would have by now.
@@ -259,14 +266,14 @@ void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::
                 delay.setParameters (span, P::read (p.delaySync, 1.0f) > 0.5f, block.tempo);
                 if (waking)
                     delay.settle();
-                delay.process (view);
+                delay.process (view, inputGains);
             }
             else
             {
                 space.setParameters (span);
                 if (waking)
                     space.settle();
-                space.process (view);
+                space.process (view, inputGains);
             }
             break;
         }
@@ -313,10 +320,12 @@ void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> 
         // output crossfades with what it was given.
         for (int ch = 0; ch < channels; ++ch)
             bypassedCopy.copyFrom (ch, 0, view.getChannelPointer ((size_t) ch), length);
-        runOrRest (block, slot, true, view, length);
+        for (int i = 0; i < length; ++i)
+            fadeGains[(size_t) i] = fade.getNextValue();
+        runOrRest (block, slot, true, view, length, std::span<const float> (fadeGains.data(), (size_t) length));
         for (int i = 0; i < length; ++i)
         {
-            const float g = fade.getNextValue();
+            const float g = fadeGains[(size_t) i];
             for (int ch = 0; ch < channels; ++ch)
             {
                 float* out = view.getChannelPointer ((size_t) ch);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <span>
 #include <vector>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -52,13 +53,15 @@ public:
 
     // Filter, delay and space switched on or off: the processed and the bypassed
     // signal crossfade over the same 5 ms, so neither the switch nor a ringing tail
-    // steps. 1 is fully processed.
+    // steps. 1 is fully processed. The delay and the space take their input in (or
+    // out) over the same ramp, so their first repeat does not step either.
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 3> enableFades;
     juce::AudioBuffer<float> bypassedCopy;
+    std::vector<float> fadeGains; // one chunk of an enable fade
 
     // An effect whose input has stayed silent for longer than its tail, and whose
     // output is silent, rests: it is passed by, costing nothing, until its input
-    // sounds again.
+    // sounds again. One still clearing lines it let go of keeps running.
     struct Rest
     {
         double quietSamples = 0.0; // of silent input
@@ -109,8 +112,11 @@ private:
     void evaluateEffectValues (const Frame& first) noexcept;
     void applySettings (const Block& block) noexcept;
     void runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept;
-    void runOrRest (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length) noexcept;
-    void runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length, bool waking) noexcept;
+    void runOrRest (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length,
+                    std::span<const float> inputGains = {}) noexcept;
+    void runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length, bool waking,
+                    std::span<const float> inputGains) noexcept;
+    bool isClearing (int slot) const noexcept;
     dsp::ZorelFilter::Controls filterControls (const Block& block, bool enabled) const noexcept;
     // Samples of silent input after which the effect in `slot` holds nothing audible.
     double restAfter (int slot) const noexcept;

@@ -2,6 +2,7 @@
 
 #include "editor/PluginEditor.h"
 #include "editor/UpdateChecker.h"
+#include "ui/EmbeddedArt.h"
 #include "params/ParameterCatalog.h"
 #include "processor/DebugLog.h"
 #include "processor/presets/PresetFile.h"
@@ -31,6 +32,7 @@ ZorelAudioProcessor::ZorelAudioProcessor()
     stalledworkers::freeFinished();
     DebugLog::attach();
     updateChecker = UpdateChecker::shared (shouldCheckForUpdates);
+    editorArt = EmbeddedArt::acquire();
     cacheParameterPointers();
     seedEqFrequencyCache();
 

@@ -23,6 +23,7 @@
 namespace zorel
 {
 class UpdateChecker;
+class EmbeddedArt;
 class LayerEditingController;
 class WorkerLink;
 struct MissingMediaSearch;
@@ -90,6 +91,11 @@ public:
     // Message thread: loads a preset file as one undo step; the completion gets the
     // commit's result and its error or warning text.
     void loadPresetFileAsync (const juce::File& file, std::function<void (PreparationResult, const juce::String&)> completion);
+    // Announces that a preset or a restored state is about to replace the
+    // instance's state, synchronously on the message thread (a restore on another
+    // thread announces it afterwards, through the message loop), so that an
+    // editor can end its open drags before they write over the new state.
+    juce::ChangeBroadcaster& stateReplacementNotice() noexcept { return stateReplacement; }
 
     // The current sound as the canonical preset state tree; any thread. Never
     // invalid for the live state.
@@ -290,6 +296,7 @@ private:
     // taken before they are built and let go only after they are destroyed.
     MessageThreadHold messageThreadHold;
     ProcessorUndoManager undoManager;
+    juce::ChangeBroadcaster stateReplacement;
     juce::AudioProcessorValueTreeState parameters;
 
     ModulationModel modulation { parameters, &undoManager };
@@ -308,6 +315,8 @@ private:
     ParameterPointerCache parameterPointers;
     bool engineBypassed = false;
     std::shared_ptr<UpdateChecker> updateChecker;
+    // The editor's decoded images outlive its windows while the instance lives.
+    std::shared_ptr<EmbeddedArt> editorArt;
 
     juce::File currentPresetFile;
     juce::String cleanFingerprint, currentPresetName, pendingLoadWarnings, pendingRecoveryNote;

@@ -198,6 +198,11 @@ void ModulationRangeControl::mouseDrag (const juce::MouseEvent& e)
 
 void ModulationRangeControl::mouseUp (const juce::MouseEvent&)
 {
+    endOpenGestures();
+}
+
+void ModulationRangeControl::endOpenGestures()
+{
     endBaseDrag();
     closeEdit();
 }

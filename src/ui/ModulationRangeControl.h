@@ -10,6 +10,7 @@
 #include "processor/modulation/ModulationIds.h"
 #include "processor/modulation/ModulationNotifications.h"
 #include "ui/ModulationDisplayState.h"
+#include "ui/OpenGestures.h"
 
 namespace zorel
 {
@@ -20,7 +21,7 @@ class ModulationModel;
 // the target's parameter; anywhere else moves the nearer end of the range (Ctrl:
 // the depth, or one end of a bipolar range alone); Alt-click flips the polarity,
 // Ctrl-double-click clears the range, Ctrl-wheel steps the depth. Message thread.
-class ModulationRangeControl : public juce::Component, public juce::SettableTooltipClient
+class ModulationRangeControl : public juce::Component, public juce::SettableTooltipClient, public OpenGestureHolder
 {
 public:
     ModulationRangeControl (juce::AudioProcessorValueTreeState& parameters, ModulationModel& model,
@@ -44,6 +45,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void endOpenGestures() override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
 

@@ -128,6 +128,7 @@ void ZorelModalDialog::addScrollingMessage()
     editor.setColour (juce::TextEditor::textColourId, color::textPrimary);
     editor.setText (message, false);
     addAndMakeVisible (editor);
+    answerKeysOf (editor);
 }
 
 void ZorelModalDialog::addButtons (std::vector<juce::String> labels)
@@ -155,6 +156,7 @@ void ZorelModalDialog::setCheckbox (const juce::String& text, bool initiallyTick
             onToggle (safe->checkbox->getToggleState());
     };
     addAndMakeVisible (*checkbox);
+    answerKeysOf (*checkbox);
     lookAndFeelChanged();
     resized();
     repaint();
@@ -167,6 +169,7 @@ void ZorelModalDialog::setLink (juce::String text, juce::URL address)
     link->setTooltip (address.toString (false));
     link->setFont (bodyFont(), false, juce::Justification::centred);
     addAndMakeVisible (*link);
+    answerKeysOf (*link);
     lookAndFeelChanged();
     resized();
     repaint();

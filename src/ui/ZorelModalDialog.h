@@ -17,7 +17,7 @@ namespace zorel
 // Nothing waits for it: the result reaches the caller after the dialog is gone.
 // Results: 1..n is the 1-based index of the button pressed, 0 dismissed with Escape.
 // Message thread only.
-class ZorelModalDialog : public ZorelFullWidthOverlay
+class ZorelModalDialog : public ZorelFullWidthOverlay, private juce::KeyListener
 {
 public:
     // Shows a dialog over parent's editor or overlay; no labels give one "OK".
@@ -68,6 +68,11 @@ public:
     void resized() override;
 
 private:
+    // Return and Escape answer the dialog even when the check box, the link or
+    // the message has the focus, which a click leaves with them (a focused button
+    // still answers for itself).
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return keyPressed (key); }
+    void answerKeysOf (juce::Component& child) { child.addKeyListener (this); }
     void addButtons (std::vector<juce::String> labels);
     void addScrollingMessage();
 

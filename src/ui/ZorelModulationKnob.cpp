@@ -19,6 +19,17 @@ juce::Colour accentAt (const juce::Component* c, juce::Colour palette, int alpha
     return zorelui::instanceAccent (c, palette).withAlpha ((juce::uint8) alpha);
 }
 
+// How many of its host's units one unit of `c` takes: the scale of every
+// transform between them, so 1.5 inside an editor shown at 150 percent.
+float scaleWithin (const juce::Component& c, const juce::Component& host)
+{
+    juce::AffineTransform transform;
+    for (auto* p = &c; p != nullptr && p != &host; p = p->getParentComponent())
+        transform = transform.followedBy (p->getTransform());
+    const auto scale = std::sqrt (std::abs (transform.getDeterminant()));
+    return scale > 0.0f && std::isfinite (scale) ? scale : 1.0f;
+}
+
 ModulationControlView::RangeMode opposite (ModulationControlView::RangeMode m)
 {
     using RangeMode = ModulationControlView::RangeMode;
@@ -241,12 +252,21 @@ void ZorelModulationKnob::applyModulationRangeMode (float amount)
     if (onAmountChanged)
     {
         onAmountChanged (amount);
+        // The model's change notice arrives later: until then the read-out, which
+        // reads the hidden sliders, shows the amount just set.
+        if (amountProvider)
+            setRangeSliders (amountProvider(), shownRangeMode(), juce::dontSendNotification);
         return;
     }
+    setRangeSliders (amount, rangeMode, juce::sendNotificationSync);
+}
+
+void ZorelModulationKnob::setRangeSliders (float amount, RangeMode mode, juce::NotificationType notification)
+{
     const float limit = rangeLimit();
     const float a = std::clamp (amount, -limit, limit);
     float negative = 0.0f, positive = 0.0f;
-    if (rangeMode == RangeMode::Unipolar)
+    if (mode == RangeMode::Unipolar)
     {
         negative = std::min (a, 0.0f);
         positive = std::max (a, 0.0f);
@@ -257,8 +277,7 @@ void ZorelModulationKnob::applyModulationRangeMode (float amount)
         negative = -positive;
     }
     for (auto [slider, value] : { std::pair { &negativeRangeSlider, negative }, std::pair { &positiveRangeSlider, positive } })
-        slider->setValue (std::clamp ((double) value, slider->getMinimum(), slider->getMaximum()),
-                          juce::sendNotificationSync);
+        slider->setValue (std::clamp ((double) value, slider->getMinimum(), slider->getMaximum()), notification);
 }
 
 void ZorelModulationKnob::setModulationRangeMode (RangeMode mode)
@@ -365,8 +384,14 @@ void ZorelModulationKnob::showRangeReadout()
     if (rangeReadout.getParentComponent() != host)
         host->addChildComponent (rangeReadout);
 
-    rangeReadout.setBounds (StylizedMenu::look().getTooltipBounds (rangeReadout.text, host->getMouseXYRelative(),
-                                                                   host->getLocalBounds()));
+    // Laid out as a tooltip in the knob's own units and magnified as the knob is,
+    // so its font, padding and distance from the pointer grow with the interface.
+    const auto scale = scaleWithin (primarySlider, *host);
+    rangeReadout.setTransform (juce::AffineTransform::scale (scale));
+    const juce::Rectangle<int> area (0, 0, (int) ((float) host->getWidth() / scale),
+                                     (int) ((float) host->getHeight() / scale));
+    const auto pointer = (host->getMouseXYRelative().toFloat() / scale).roundToInt();
+    rangeReadout.setBounds (StylizedMenu::look().getTooltipBounds (rangeReadout.text, pointer, area));
     rangeReadout.setVisible (true);
     rangeReadout.toFront (false);
     rangeReadout.repaint();

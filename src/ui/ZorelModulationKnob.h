@@ -96,6 +96,8 @@ private:
     float rangeLimit() const;
     void endModulationGesture();
     void resetRange();
+    // The hidden range sliders for a signed amount and a polarity.
+    void setRangeSliders (float amount, RangeMode mode, juce::NotificationType notification);
     void dragAmountTo (int y, bool fine);
     RangeMode shownRangeMode() const;
 

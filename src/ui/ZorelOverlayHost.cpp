@@ -83,10 +83,18 @@ void ZorelOverlayHost::push (ZorelFullWidthOverlay* overlay)
 
 void ZorelOverlayHost::focus (ZorelFullWidthOverlay& overlay)
 {
+    juce::Component* target = &overlay;
     if (auto* inner = findIn (overlay); inner != nullptr && inner->topOverlay() != nullptr)
-        inner->topOverlay()->grabKeyboardFocus();
-    else
-        overlay.grabKeyboardFocus();
+        target = inner->topOverlay();
+    // Only a component on the screen can take the focus.
+    if (target->isShowing())
+        target->grabKeyboardFocus();
+    // A menu whose command opened the overlay hands the focus back to where it
+    // was once the command returns; the overlay takes it again after that.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (target)] {
+        if (safe != nullptr && safe->isShowing() && ! safe->hasKeyboardFocus (true))
+            safe->grabKeyboardFocus();
+    });
 }
 
 void ZorelOverlayHost::dismiss (ZorelFullWidthOverlay& overlay, std::function<void()> completion)

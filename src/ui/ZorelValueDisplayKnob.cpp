@@ -2,6 +2,7 @@
 
 #include "ui/CloudRail.h"
 #include "ui/PointerModifiers.h"
+#include "ui/ZorelJuceCompat.h"
 #include "ui/ZorelSelectorStyle.h"
 #include "ui/ZorelTheme.h"
 
@@ -32,6 +33,16 @@ void ZorelValueDisplayKnob::setFrameVisible (bool shouldShowFrame)
     repaint();
 }
 
+juce::Font ZorelValueDisplayKnob::valueFont()
+{
+    return compat::FontOptions (10.0f, juce::Font::bold);
+}
+
+juce::Rectangle<int> ZorelValueDisplayKnob::valueArea() const
+{
+    return { 2, 0, std::max (getWidth() - 4, 0), std::max (getHeight(), 0) };
+}
+
 void ZorelValueDisplayKnob::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
@@ -43,9 +54,9 @@ void ZorelValueDisplayKnob::paint (juce::Graphics& g)
         else
             ZorelSelectorStyle::drawFlatBox (g, area);
     }
-    g.setFont (compat::FontOptions (10.0f, juce::Font::bold));
+    g.setFont (valueFont());
     g.setColour (ZorelSelectorStyle::textColour (this, 173));
-    g.drawFittedText (valueText, { 2, 0, std::max (w - 4, 0), std::max (h, 0) }, juce::Justification::centred, 1);
+    g.drawFittedText (valueText, valueArea(), juce::Justification::centred, 1);
 }
 
 void ZorelValueDisplayKnob::mouseDown (const juce::MouseEvent& e)

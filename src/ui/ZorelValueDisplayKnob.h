@@ -19,6 +19,10 @@ public:
     void setCutout (bool shouldUseCutout);
     void setFrameVisible (bool shouldShowFrame);
 
+    // The value's font and the box it is fitted into, on one line.
+    static juce::Font valueFont();
+    juce::Rectangle<int> valueArea() const;
+
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
 

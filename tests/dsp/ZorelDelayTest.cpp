@@ -275,16 +275,17 @@ TEST (ZorelDelay, ZeroFeedbackRepeatsOnce)
     EXPECT_EQ (energy (out.left, 11030, 40000), 0.0);
 }
 
-// A bypassed delay leaves the audio bit for bit alone and freezes its lines: the
-// echo still due comes out once it runs again, late by the time it was bypassed.
-TEST (ZorelDelay, BypassPassesAudioUntouchedAndFreezesTheLines)
+// A bypassed delay leaves the audio bit for bit alone. At a mix of 0 it freezes its
+// lines: the echo still due comes out once it runs again, late by the time it was
+// bypassed. Switched off, it lets go of them: nothing old comes back.
+TEST (ZorelDelay, BypassPassesAudioUntouchedAndFreezesTheLinesOnlyAtMixZero)
 {
-    struct Case { const char* what; Settings bypassed; };
+    struct Case { const char* what; Settings bypassed; float echo; };
     Settings mixZero, mixTiny, off;
     mixZero.mix = 0;
     mixTiny.mix = 0.00005f;
     off.enabled = false;
-    const Case cases[] = { { "mix 0", mixZero }, { "mix below 0.0001", mixTiny }, { "switched off", off } };
+    const Case cases[] = { { "mix 0", mixZero, 1.0f }, { "mix below 0.0001", mixTiny, 1.0f }, { "switched off", off, 0.0f } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -303,9 +304,87 @@ TEST (ZorelDelay, BypassPassesAudioUntouchedAndFreezesTheLines)
         EXPECT_EQ (passed.right, noise.right);
 
         const auto resumed = run (delay, on, Stereo (12000));
-        EXPECT_NEAR (resumed.left[11025], 1.0f, 1.0e-4f);
-        EXPECT_NEAR (resumed.right[11025], 1.0f, 1.0e-4f);
+        EXPECT_NEAR (resumed.left[11025], c.echo, 1.0e-4f);
+        EXPECT_NEAR (resumed.right[11025], c.echo, 1.0e-4f);
+        if (c.echo == 0.0f)
+        {
+            EXPECT_EQ (energy (resumed.left, 0, 12000), 0.0);
+            EXPECT_EQ (energy (resumed.right, 0, 12000), 0.0);
+        }
     }
+}
+
+// Switched off, the delay zeroes the lines it let go of at most 64 samples for
+// every sample it is given, so no chunk pays for all 72 s of line; and it goes on
+// until they are clear.
+TEST (ZorelDelay, SwitchedOffItClearsItsLinesABoundedPieceAtATime)
+{
+    constexpr double rate = 8000; // lines of 288,800 samples, filled quickly
+    constexpr int chunk = 100, perSample = 64;
+    ZorelDelay delay;
+    delay.prepare (rate);
+    Settings on;
+    on.feedback = 0.9f;
+    Stereo noise ((size_t) (ZorelDelay::lineSeconds * rate) + 1000);
+    juce::Random random (3);
+    for (size_t i = 0; i < noise.left.size(); ++i)
+        noise.left[i] = random.nextFloat() - 0.5f, noise.right[i] = random.nextFloat() - 0.5f;
+    run (delay, on, noise);
+
+    const auto held = [&delay]
+    {
+        const auto state = ZorelDelayProbe::state (delay);
+        // The lines only, without the tone filter's six values behind them.
+        return std::count_if (state.begin(), state.end() - 6, [] (float v) { return v != 0.0f; });
+    };
+    const auto full = held();
+    ASSERT_GT (full, (long) (1.9 * ZorelDelay::lineSeconds * rate));
+
+    Settings off;
+    off.enabled = false;
+    auto before = full;
+    int chunks = 0;
+    do
+    {
+        run (delay, off, Stereo (chunk), 2, chunk);
+        const auto now = held();
+        EXPECT_LE (before - now, (long) perSample * chunk) << "chunk " << chunks;
+        before = now;
+    } while (delay.isClearing() && ++chunks < 1000);
+    EXPECT_FALSE (delay.isClearing());
+    EXPECT_EQ (held(), 0);
+    EXPECT_LE (chunks, (int) (full / (perSample * chunk)) + 2);
+}
+
+// Switched on again before its lines are clear, the delay plays from what it is
+// given since, exactly as a delay that never held anything.
+TEST (ZorelDelay, SwitchedOnBeforeItsLinesAreClearItEchoesOnlyWhatItIsGivenSince)
+{
+    Settings on;
+    on.feedback = 0.7f;
+    on.mix = 0.5f;
+    Settings off = on;
+    off.enabled = false;
+    Stereo noise (30000);
+    juce::Random random (5);
+    for (size_t i = 0; i < noise.left.size(); ++i)
+        noise.left[i] = random.nextFloat() - 0.5f, noise.right[i] = random.nextFloat() - 0.5f;
+
+    ZorelDelay used, fresh;
+    for (auto* d : { &used, &fresh })
+    {
+        d->prepare (44100);
+        settle (*d, on);
+    }
+    run (used, on, noise);
+    run (used, off, Stereo (4410));
+    ASSERT_TRUE (used.isClearing());
+
+    const auto again = run (used, on, noise);
+    const auto reference = run (fresh, on, noise);
+    EXPECT_TRUE (used.isClearing());
+    EXPECT_EQ (again.left, reference.left);
+    EXPECT_EQ (again.right, reference.right);
 }
 
 TEST (ZorelDelay, UnpreparedDelayLeavesAudioAlone)

@@ -217,6 +217,29 @@ TEST (ZorelFilterSwitching, SwitchedBackOnTheFilterStartsFromSilenceNotFromWhatI
     }
 }
 
+// The first sound after preparation glides in from nothing the filter was built
+// with: it is the first sound after a reset with the same settings.
+TEST (ZorelFilterSwitching, AFreshlyPreparedFilterSoundsAsAResetOne)
+{
+    for (const int model : { clean, dirty })
+        for (const int mode : { lowPass, highPass })
+        {
+            SCOPED_TRACE (testing::Message() << "model " << model << ", mode " << mode);
+            const auto signal = sine (2400, 300.0, 0.8);
+            auto on = with (model, mode, true);
+            on.cutoff = 400.0f;
+            on.resonance = 0.9f;
+            on.drive = 4.0f;
+            Player fresh (model), reset (model);
+            fresh.play (signal, on, 2400);
+            reset.play (signal, on, 640);
+            reset.filter.reset();
+            reset.output.clear();
+            reset.play (signal, on, 2400);
+            EXPECT_LT (largestDifference (fresh.output, reset.output, 0, 2400), 1.0e-6f);
+        }
+}
+
 TEST (ZorelFilterSwitching, NonFiniteInputNeverLeavesNanInTheState)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();

@@ -165,9 +165,10 @@ TEST (ZorelSpaceReverb, DuckAttenuatesTheWetSignalWhileInputIsPresent)
     }
 }
 
-// A bypassed reverb passes the audio bit for bit and holds its tail: once it runs
-// again it continues exactly as if it had never stopped.
-TEST (ZorelSpaceReverb, BypassPassesAudioUntouchedAndFreezesTheTail)
+// A bypassed reverb passes the audio bit for bit. At a mix of 0 it holds its tail:
+// once it runs again it continues exactly as if it had never stopped. Switched
+// off, it lets go of it: switched on again, it is silent until it is fed.
+TEST (ZorelSpaceReverb, BypassPassesAudioUntouchedAndFreezesTheTailOnlyAtMixZero)
 {
     struct Case { const char* what; Settings bypassed; };
     Settings mixZero, mixTiny, off;
@@ -201,10 +202,84 @@ TEST (ZorelSpaceReverb, BypassPassesAudioUntouchedAndFreezesTheTail)
 
         const auto resumed = run (paused, on, Stereo (20000));
         const auto continued = run (reference, on, Stereo (20000));
+        EXPECT_GT (energy (continued.left, 0, 20000), 1.0e-6);
+        if (! c.bypassed.enabled)
+        {
+            EXPECT_EQ (energy (resumed.left, 0, 20000), 0.0);
+            EXPECT_EQ (energy (resumed.right, 0, 20000), 0.0);
+            continue;
+        }
         EXPECT_EQ (resumed.left, continued.left);
         EXPECT_EQ (resumed.right, continued.right);
-        EXPECT_GT (energy (resumed.left, 0, 20000), 1.0e-6);
     }
+}
+
+// Switched off, the reverb zeroes the lines it let go of at most 64 samples for
+// every sample it is given, and goes on until they are clear.
+TEST (ZorelSpaceReverb, SwitchedOffItClearsItsLinesABoundedPieceAtATime)
+{
+    constexpr double rate = 8000;
+    constexpr int chunk = 100, perSample = 64;
+    ZorelSpaceReverb reverb;
+    reverb.prepare (rate);
+    const Settings on;
+    Stereo noise (3 * (size_t) rate);
+    juce::Random random (3);
+    for (size_t i = 0; i < noise.left.size(); ++i)
+        noise.left[i] = random.nextFloat() - 0.5f, noise.right[i] = random.nextFloat() - 0.5f;
+    run (reverb, on, noise);
+
+    const auto held = [&reverb]
+    {
+        const auto state = ZorelSpaceReverbProbe::floatState (reverb);
+        return std::count_if (state.begin(), state.end() - 3 * ZorelSpaceReverb::numChannels, [] (float v) { return v != 0.0f; });
+    };
+    const auto full = held();
+    ASSERT_GT (full, (long) (8 * 2.5 * rate));
+
+    Settings off;
+    off.enabled = false;
+    auto before = full;
+    int chunks = 0;
+    do
+    {
+        run (reverb, off, Stereo (chunk), 2, chunk);
+        const auto now = held();
+        EXPECT_LE (before - now, (long) perSample * chunk) << "chunk " << chunks;
+        before = now;
+    } while (reverb.isClearing() && ++chunks < 1000);
+    EXPECT_FALSE (reverb.isClearing());
+    EXPECT_EQ (held(), 0);
+    EXPECT_LE (chunks, (int) (full / (perSample * chunk)) + 2);
+}
+
+// Switched on again before its lines are clear, the reverb plays from what it is
+// given since, exactly as a reverb that never held anything.
+TEST (ZorelSpaceReverb, SwitchedOnBeforeItsLinesAreClearItRingsOnlyWithWhatItIsGivenSince)
+{
+    Settings on;
+    on.mix = 0.5f;
+    Settings off = on;
+    off.enabled = false;
+    Stereo noise (30000);
+    juce::Random random (5);
+    for (size_t i = 0; i < noise.left.size(); ++i)
+        noise.left[i] = random.nextFloat() - 0.5f, noise.right[i] = random.nextFloat() - 0.5f;
+
+    ZorelSpaceReverb used, fresh;
+    for (auto* r : { &used, &fresh })
+        r->prepare (44100);
+    run (used, on, noise);
+    run (fresh, on, Stereo (30000));
+    run (used, off, Stereo (2205));
+    ASSERT_TRUE (used.isClearing());
+
+    // Its lines are clear a third of the way through: both ways of reading are heard.
+    const auto again = run (used, on, noise);
+    const auto reference = run (fresh, on, noise);
+    EXPECT_FALSE (used.isClearing());
+    EXPECT_EQ (again.left, reference.left);
+    EXPECT_EQ (again.right, reference.right);
 }
 
 TEST (ZorelSpaceReverb, AMonoBlockIsTheLeftSideOfAStereoOne)

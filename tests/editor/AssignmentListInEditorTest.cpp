@@ -12,12 +12,15 @@
 #include "support/ui/GuiTest.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Snapshots.h"
+#include "support/ui/TextProbes.h"
+#include "ui/ZorelTheme.h"
 
 namespace zorel
 {
 namespace
 {
 using domain::ModulatorId;
+using Row = ModEnginePanel::AssignmentRow;
 constexpr auto ctrl = juce::ModifierKeys::ctrlModifier;
 constexpr auto probeOfLayer1 = static_cast<ModulationTarget> (0);
 
@@ -91,6 +94,76 @@ TEST_F (AssignmentListInEditor, ACtrlDragOnAWorkbenchKnobAddsARowAndUndoAndRedoF
     EXPECT_TRUE (model.contains (route));
     ASSERT_TRUE (pumpUntil ([&] { return ! shownRows().empty(); })) << "redo brought it back";
     EXPECT_EQ (shownRows(), std::vector<ModulationAssignment> { route });
+}
+// The columns of a picture area that hold ink of the given colour: from the first to past the last.
+juce::Range<int> inkColumns (const juce::Image& picture, juce::Rectangle<int> area, juce::Colour ink)
+{
+    juce::Range<int> columns;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (test::channelDistance (picture.getPixelAt (x, y), ink) < 90)
+            {
+                columns = columns.isEmpty() ? juce::Range<int> (x, x + 1) : columns.getUnionWith ({ x, x + 1 });
+                break;
+            }
+    return columns;
+}
+
+// At 100 percent: a cutoff's low end in Hz keeps only the decimals its box has
+// room for (687.437 Hz shows as 687.44 Hz, not cut short), and a route over the whole cycle of the wrapping probe names the
+// cycle's top as its upper end, beside a full bar.
+TEST_F (AssignmentListInEditor, EndTextsFitTheirBoxesAndAWholeCycleReadsFull)
+{
+    auto& model = processor.getModulationModel();
+    auto* cutoff = processor.getParameterTree().getParameter ("fx_ladder_cutoff");
+    cutoff->setValueNotifyingHost (cutoff->convertTo0to1 (687.437f));
+    auto* probe = processor.getParameterTree().getParameter ("material_1_probe");
+    probe->setValueNotifyingHost (0.0f);
+    const ModulationAssignment wholeCycle { ModulatorId::module1, probeOfLayer1 };
+    const ModulationAssignment toCutoff { ModulatorId::module1, static_cast<ModulationTarget> (64) };
+    for (const auto& [a, range] : { std::pair { wholeCycle, domain::ModulationRange { 0.0f, 1.0f } },
+                                    std::pair { toCutoff, domain::ModulationRange { 0.0f, 0.3f } } })
+    {
+        model.add (a);
+        model.beginEdit (a, "Set Up");
+        model.setRange (a, range);
+        model.endEdit (a);
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return shownRows().size() == 2; }));
+    auto& probeRow = *panel().assignmentRows()[0];
+    auto& cutoffRow = *panel().assignmentRows()[1];
+    ASSERT_EQ (probeRow.assignment(), wholeCycle);
+
+    EXPECT_EQ (probeRow.lowValueText(), "0.0%");
+    EXPECT_EQ (probeRow.highValueText(), "100.0%");
+    EXPECT_EQ (probeRow.rangeControl.displayState.rangeSegments,
+               (std::vector<ModulationDisplayState::Segment> { { 0.0f, 1.0f } }));
+
+    EXPECT_EQ (cutoffRow.lowValueText(), "687.437 Hz");
+    const auto boxes = cutoffRow.textBoxes();
+    EXPECT_NE (test::fittedLine (Row::valueFont(), cutoffRow.lowValueText(), boxes.low), cutoffRow.lowValueText())
+        << "too wide for its box whole";
+    const auto [low, high] = cutoffRow.drawnValueTexts();
+    EXPECT_EQ (low, "687.44 Hz");
+    EXPECT_EQ (test::fittedLine (Row::valueFont(), low, boxes.low, juce::Justification::centredLeft), low);
+    EXPECT_EQ (test::fittedLine (Row::valueFont(), high, boxes.high, juce::Justification::centredRight), high);
+
+    // The window as drawn: the whole-cycle row's upper text is as wide as "100.0%", its bar lit end to end.
+    const auto picture = test::renderComponent (*editor);
+    test::writeSnapshot (picture, "mod-engine-rows-end-texts-100");
+    const auto ink = zorelui::instanceAccent (&probeRow, zorelui::color::accentTertiary);
+    const auto highArea = editor->getLocalArea (&probeRow, probeRow.textBoxes().high);
+    const auto drawn = inkColumns (picture, highArea, ink);
+    const auto full = Row::valueFont().getStringWidthFloat ("100.0%");
+    EXPECT_NEAR ((float) drawn.getLength(), full, 3.0f) << "not " << Row::valueFont().getStringWidthFloat ("0.0%");
+    auto barAt = [&] (Row& row, float position) {
+        auto& bar = row.rangeControl;
+        const juce::Point<float> onTrack (bar.xOf (position), (float) bar.getHeight() * 0.5f);
+        const auto p = editor->getLocalPoint (&bar, onTrack);
+        return picture.getPixelAt (juce::roundToInt (p.x), juce::roundToInt (p.y)).getPerceivedBrightness();
+    };
+    for (const float position : { 0.25f, 0.75f })
+        EXPECT_GT (barAt (probeRow, position), barAt (cutoffRow, 0.25f) + 0.1f) << position;
 }
 } // namespace
 } // namespace zorel

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "editor/CustomFrontPlate.h"
+#include "editor/FrontPlateFixtures.h"
 #include "support/TestSupport.h"
 
 namespace zorel
@@ -70,21 +71,87 @@ TEST (CustomFrontPlate, OnlyAUsableImageAtAnAbsolutePathLoads)
     }
 }
 
-TEST (CustomFrontPlate, ReadsTheStatedSizeOfEachFormatAndRefusesTruncatedHeaders)
+// Each of these made the framework's decoder crash the process, or allocate for
+// a picture far larger than the file: none may reach it.
+TEST (CustomFrontPlate, DamagedOrLyingImagesDecodeToNothing)
 {
-    const unsigned char gif[] = { 'G', 'I', 'F', '8', '9', 'a', 0x20, 0x03, 0x58, 0x02 };
-    EXPECT_EQ (CustomFrontPlate::statedSize (gif, sizeof (gif)), juce::Point<int> (800, 600));
-
-    // SOI, an APP0 segment to skip, then a baseline frame header.
-    const unsigned char jpeg[] = { 0xff, 0xd8, 0xff, 0xe0, 0x00, 0x04, 0x00, 0x00, 0xff, 0xc0,
-                                   0x00, 0x11, 0x08, 0x01, 0xe0, 0x02, 0x80, 0x03 };
-    EXPECT_EQ (CustomFrontPlate::statedSize (jpeg, sizeof (jpeg)), juce::Point<int> (640, 480));
-    EXPECT_FALSE (CustomFrontPlate::statedSize (jpeg, 12).has_value());
-
+    const auto png = test::pngOf (test::filledImage (64, 48, juce::Colours::red));
+    const auto jpeg = test::jpegOf (test::filledImage (64, 48, juce::Colours::red));
+    auto wideCode = test::gifOf (16, 16, 1, 1);
+    static_cast<unsigned char*> (wideCode.getData())[29] = 30; // LZW code size
     // A segment length that points far past the end.
     const unsigned char runaway[] = { 0xff, 0xd8, 0xff, 0xe1, 0xff, 0xff, 0x00 };
-    EXPECT_FALSE (CustomFrontPlate::statedSize (runaway, sizeof (runaway)).has_value());
-    EXPECT_FALSE (CustomFrontPlate::statedSize (gif, 3).has_value());
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+    } cases[] = {
+        { "PNG cut short", test::cutShort (png, png.getSize() - 20) },
+        { "PNG with a flipped IDAT byte", test::flippedInFirstIdat (png, false) },
+        { "PNG with a flipped IDAT byte and its checksum rewritten", test::flippedInFirstIdat (png, true) },
+        { "PNG with a wrong IHDR checksum", test::wrongHeaderChecksum (png) },
+        { "PNG without IEND", test::cutShort (png, png.getSize() - 12) },
+        { "JPEG cut short", test::cutShort (jpeg, jpeg.getSize() / 2) },
+        { "JPEG cut in its header", test::cutShort (jpeg, 40) },
+        { "GIF with a 65535 x 65535 image on a 16 x 16 screen", test::gifOf (16, 16, 65535, 65535) },
+        { "GIF with an empty image", test::gifOf (16, 16, 0, 16) },
+        { "GIF with a code size wider than any table", wideCode },
+        { "JPEG whose segment runs past the end", juce::MemoryBlock (runaway, sizeof (runaway)) },
+        { "GIF cut before its image", test::cutShort (test::gifOf (16, 16, 1, 1), 20) },
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE (CustomFrontPlate::decode (c.bytes.getData(), c.bytes.getSize()).isValid()) << c.what;
+
+    // Cut anywhere, none decodes; a GIF needs no more than its image's data.
+    const auto gif = test::gifOf (16, 16, 1, 1);
+    for (const auto& [file, needed] : { std::pair (&png, png.getSize()), std::pair (&jpeg, jpeg.getSize()),
+                                        std::pair (&gif, gif.getSize() - 2) })
+        for (std::size_t keep = 0; keep < needed; ++keep)
+            EXPECT_FALSE (CustomFrontPlate::decode (file->getData(), keep).isValid()) << keep;
+}
+
+// The project's own readers give the pixels of good files: for PNG the very
+// pixels the framework's reader gives, alpha and premultiplication included.
+TEST (CustomFrontPlate, GoodImagesOfEveryFormatDecode)
+{
+    juce::Image translucent (juce::Image::ARGB, 40, 30, true);
+    {
+        juce::Graphics g (translucent);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::red.withAlpha (0.2f), 0, 0, juce::Colours::blue, 40, 30, false));
+        g.fillRect (0, 0, 30, 30);
+    }
+    for (const auto& image : { test::filledImage (64, 48, juce::Colours::seagreen), translucent })
+    {
+        const auto png = test::pngOf (image);
+        const auto ours = CustomFrontPlate::decode (png.getData(), png.getSize());
+        const auto theirs = juce::PNGImageFormat().decodeImage (*std::make_unique<juce::MemoryInputStream> (png, false));
+        ASSERT_TRUE (ours.isValid());
+        EXPECT_EQ (ours.getFormat(), theirs.getFormat());
+        ASSERT_EQ (ours.getBounds(), theirs.getBounds());
+        for (int y = 0; y < ours.getHeight(); ++y)
+            for (int x = 0; x < ours.getWidth(); ++x)
+                ASSERT_EQ (ours.getPixelAt (x, y).getARGB(), theirs.getPixelAt (x, y).getARGB()) << x << ", " << y;
+    }
+
+    const auto gif = test::gifOf (16, 16, 1, 1);
+    const auto fromGif = CustomFrontPlate::decode (gif.getData(), gif.getSize());
+    ASSERT_TRUE (fromGif.isValid());
+    EXPECT_EQ (fromGif.getPixelAt (0, 0), juce::Colours::red);
+    EXPECT_FALSE (fromGif.hasAlphaChannel());
+
+    // A graphic control block before the image names colour 0 transparent.
+    juce::MemoryBlock transparentGif (gif.getData(), 19);
+    transparentGif.append ("\x21\xf9\x04\x01\x00\x00\x00\x00", 8);
+    transparentGif.append (static_cast<const char*> (gif.getData()) + 19, gif.getSize() - 19);
+    const auto clear = CustomFrontPlate::decode (transparentGif.getData(), transparentGif.getSize());
+    ASSERT_TRUE (clear.isValid());
+    EXPECT_EQ (clear.getPixelAt (0, 0).getAlpha(), 0);
+
+    const auto jpeg = test::jpegOf (test::filledImage (64, 48, juce::Colours::red));
+    const auto fromJpeg = CustomFrontPlate::decode (jpeg.getData(), jpeg.getSize());
+    ASSERT_TRUE (fromJpeg.isValid());
+    EXPECT_EQ (fromJpeg.getWidth(), 64);
 }
 } // namespace
 } // namespace zorel

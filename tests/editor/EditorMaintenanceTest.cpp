@@ -189,6 +189,9 @@ TEST_F (EditorMaintenance, AHostRestoreWithAnotherColourReachesTheWindowAtTheNex
 
 TEST_F (EditorMaintenance, ANoteWaitsWhileTheStartupCheckFails)
 {
+    // The tutorial is what covers the window: one that no window of the
+    // process has decided about yet.
+    const ZorelAudioProcessorEditor::ScopedFreshStartup freshStartup;
     ASSERT_TRUE ((sandbox / "settings.xml").replaceWithText ("<ZorelSettings tutorialOnStartup=\"1\" checkForUpdatesOnStartup=\"0\"/>"));
     editor = std::make_unique<CountingEditor> (processor);
     leaveNotes (unavailableSlot(), {}, "gone.wav is missing");

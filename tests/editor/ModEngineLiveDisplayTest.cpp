@@ -1,13 +1,17 @@
 // The Mod Engine panel fed by the editor's display frames while the audio
 // thread plays: a cyclic random source's draws reach the random view through
-// the engine's history ring, the held keys reach the key strip, and the source's
+// the engine's history ring (each, times the larger end of its range, the
+// target's modulation), the held keys reach the key strip, and the source's
 // share of each target's live value moves the dot of its assignment row.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "domain/TargetDescriptors.h"
 #include "editor/PluginEditor.h"
@@ -280,6 +284,88 @@ TEST_F (ModEngineLiveDisplay, TheVisibleRowsShowTheirSourcesShareOfTheLiveValue)
     editor.refreshLiveDisplay (t += 1.0 / 60.0);
     EXPECT_FALSE (magRow.rangeControl.livePosition.has_value());
     EXPECT_TRUE (probeRow.rangeControl.livePosition.has_value());
+}
+
+// The random view draws each value as the slot's share of the target over the
+// larger end of the route's range; times that end, it is the modulation the
+// engine gave the target for that draw. Rendered on this thread, so that each
+// block's published share can be set beside the draws drawn around it (the
+// history samples a held draw every sixtieth of a second, the published values
+// come on their own grid). The probe's range is larger below than above.
+TEST_F (ModEngineLiveDisplay, ADrawnValueTimesTheLargerEndOfTheRangeIsTheTargetsModulation)
+{
+    ZorelAudioProcessorEditor editor (*rig);
+    test::DesktopWindow window (editor);
+    auto& view = editor.getControlPanel()->modEnginePanel().randomView;
+    editor.selection().select (randomSlot);
+    auto& model = rig->getModulationModel();
+    const ModulationAssignment probeRoute { randomSlot, probeTarget };
+    model.beginEdit (probeRoute, "Range");
+    model.setRange (probeRoute, { -0.6f, 0.3f });
+    model.endEdit (probeRoute);
+    ASSERT_TRUE (runPosted());
+
+    const struct
+    {
+        ModulationTarget target;
+        float largerEnd;
+    } routes[] = { { probeTarget, 0.6f }, { magTarget, 0.5f } };
+    const auto slot = (size_t) domain::slotIndex (randomSlot);
+    const auto& history = view.history (randomSlot);
+    struct Block
+    {
+        std::array<std::optional<float>, 2> published;
+        std::array<std::vector<float>, 2> drawn;
+    };
+    std::vector<Block> blocks;
+    double t = juce::Time::getMillisecondCounterHiRes() / 1000.0 + 1000.0, newest = -1.0;
+    for (int i = 0; i < 240; ++i)
+    {
+        rig.render (512, i == 0 ? std::vector<test::TimedMessage> { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } }
+                                : std::vector<test::TimedMessage> {});
+        editor.refreshLiveDisplay (t += 1.0 / 60.0);
+        auto& block = blocks.emplace_back();
+        for (size_t k = 0; k < 2; ++k)
+        {
+            domain::ModulationTargetValue value;
+            if (rig->getEngine().readModulatedValue (targetIndex (routes[k].target), value) && (value.sources & (1u << slot)) != 0)
+                block.published[k] = value.contributions[slot];
+        }
+        double latest = newest;
+        for (std::uint64_t n = 0; n < history.count; ++n)
+        {
+            const auto& record = history.at (n).record;
+            if (record.time <= newest)
+                continue;
+            latest = std::max (latest, record.time);
+            for (size_t k = 0; k < 2; ++k)
+                if (record.hasTarget (targetIndex (routes[k].target)))
+                    block.drawn[k].push_back (record.values[(size_t) targetIndex (routes[k].target)]);
+        }
+        newest = latest;
+    }
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE (targetIndex (routes[k].target));
+        std::set<float> matched;
+        int published = 0;
+        for (size_t b = 2; b + 2 < blocks.size(); ++b)
+        {
+            if (! blocks[b].published[k].has_value())
+                continue;
+            ++published;
+            const auto share = *blocks[b].published[k];
+            bool found = false;
+            for (size_t near = b - 2; near <= b + 2 && ! found; ++near)
+                for (const auto v : blocks[near].drawn[k])
+                    if (std::abs (v * routes[k].largerEnd - share) < 1.0e-5f)
+                        found = true, matched.insert (v);
+            EXPECT_TRUE (found) << "block " << b << ": a share of " << share << " that no draw nearby gives";
+        }
+        EXPECT_GT (published, 100);
+        EXPECT_GE (matched.size(), 10u) << "the draws went on changing";
+    }
 }
 } // namespace
 } // namespace zorel

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "editor/FrontPlateFixtures.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/TestSupport.h"
@@ -130,6 +131,17 @@ TEST_F (EditorTest, AFrontPlateThatCannotBeUsedFallsBackAndIsForgotten)
     ASSERT_EQ (::mkfifo (folder.getChildFile ("fifo.png").getFullPathName().toRawUTF8(), 0600), 0);
     const test::ScopedEnv home ("HOME", folder.getFullPathName().toRawUTF8());
 
+    // Damaged files, each of which once took the host down at every editor open.
+    const auto png = test::pngOf (test::filledImage (64, 48, juce::Colours::red));
+    const auto jpeg = test::jpegOf (test::filledImage (64, 48, juce::Colours::red));
+    const auto place = [&folder] (const char* name, const juce::MemoryBlock& bytes)
+    {
+        EXPECT_TRUE (folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize()));
+        return folder.getChildFile (name).getFullPathName();
+    };
+    folder.getChildFile ("empty.png").create();
+    folder.getChildFile ("folder.png").createDirectory();
+
     enum class Plate { custom, builtIn, none };
     struct Case
     {
@@ -144,6 +156,16 @@ TEST_F (EditorTest, AFrontPlateThatCannotBeUsedFallsBackAndIsForgotten)
         { folder.getChildFile ("garbage.png").getFullPathName(), true, Plate::builtIn },
         { folder.getChildFile ("huge.png").getFullPathName(), true, Plate::builtIn },
         { folder.getChildFile ("fifo.png").getFullPathName(), true, Plate::builtIn },
+        { place ("short.png", test::cutShort (png, png.getSize() / 2)), true, Plate::builtIn },
+        { place ("flipped.png", test::flippedInFirstIdat (png, false)), true, Plate::builtIn },
+        { place ("inflate.png", test::flippedInFirstIdat (png, true)), true, Plate::builtIn },
+        { place ("header.png", test::wrongHeaderChecksum (png)), true, Plate::builtIn },
+        { place ("short.jpg", test::cutShort (jpeg, 40)), true, Plate::builtIn },
+        { place ("lying.gif", test::gifOf (16, 16, 65535, 65535)), true, Plate::builtIn },
+        { folder.getChildFile ("empty.png").getFullPathName(), true, Plate::builtIn },
+        { folder.getChildFile ("folder.png").getFullPathName(), true, Plate::builtIn },
+        { place ("red.gif", test::gifOf (16, 16, 1, 1)), true, Plate::custom },
+        { place ("red.jpg", jpeg), true, Plate::custom },
         { folder.getChildFile ("red.png").getFullPathName(), false, Plate::none },
     };
 

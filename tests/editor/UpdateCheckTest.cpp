@@ -191,6 +191,8 @@ protected:
         return dialog != nullptr && dialog->getName() == "Update available!" ? dialog : nullptr;
     }
 
+    // Each test opens its windows in a process that has not started up yet.
+    ZorelAudioProcessorEditor::ScopedFreshStartup freshStartup;
     Server server { Server::json ("{\"version\":\"v1.2.0\"}") };
     UpdateChecker::ScopedTransport transport { server.url(), [] { return std::make_unique<FrameworkHttpsFetcher> (HttpsFetcher::Limits {}, true); } };
     std::vector<std::unique_ptr<ZorelAudioProcessor>> processors;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/LibraryItemSelector.h"
+#include "ui/LibraryItemSelector.h"
 #include "editor/PluginEditor.h"
 #include "params/ParameterIds.h"
 #include "processor/PluginProcessor.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineDriver.h"
+#include "engine/GrainLanes.h"
 #include "engine/GrainRenderer.h"
 #include "engine/GrainSpanRenderer.h"
 
@@ -75,25 +76,32 @@ const Case cases[] = {
 
 TEST (GrainSpan, SpansSoundAsSampleBySample)
 {
-    for (const auto& c : cases)
+    using zorel::engine::GrainLanes;
+    for (const auto path : { GrainLanes::Path::baseline, GrainLanes::Path::avx2 })
     {
-        juce::AudioBuffer<float> renders[2];
-        for (int bySample = 0; bySample < 2; ++bySample)
+        if (! GrainLanes::isAvailable (path))
+            continue;
+        for (const auto& c : cases)
         {
-            EngineDriver d (44100.0, 3);
-            d.stage (0, sineAsset (330.0));
-            d.stage (1, makeAsset (2, 44100, [] (int ch, int k) { return (float) std::sin (0.37 * k * (ch + 1)) * 0.5f; }));
-            d.sampleBySample = bySample == 1;
-            c.setUp (d);
-            std::vector<MidiEvent> events;
-            for (int k = 0; k < 5; ++k)
-                events.push_back ({ 61 * k, MidiEvent::on, 1 + k, 50 + 4 * k });
-            events.push_back ({ 9000, MidiEvent::off, 1, 50 });
-            events.push_back ({ 11000, MidiEvent::allSoundOff, 2 });
-            renders[bySample] = d.play (16384, events, { 512, 77, 1, 300 });
+            juce::AudioBuffer<float> renders[2];
+            for (int bySample = 0; bySample < 2; ++bySample)
+            {
+                EngineDriver d (44100.0, 3);
+                d.engine->setGrainPath (path);
+                d.stage (0, sineAsset (330.0));
+                d.stage (1, makeAsset (2, 44100, [] (int ch, int k) { return (float) std::sin (0.37 * k * (ch + 1)) * 0.5f; }));
+                d.sampleBySample = bySample == 1;
+                c.setUp (d);
+                std::vector<MidiEvent> events;
+                for (int k = 0; k < 5; ++k)
+                    events.push_back ({ 61 * k, MidiEvent::on, 1 + k, 50 + 4 * k });
+                events.push_back ({ 9000, MidiEvent::off, 1, 50 });
+                events.push_back ({ 11000, MidiEvent::allSoundOff, 2 });
+                renders[bySample] = d.play (16384, events, { 512, 77, 1, 300 });
+            }
+            EXPECT_GT (peak (renders[0], 0, 16384), 0.01f) << c.name << ", " << GrainLanes::name (path);
+            EXPECT_EQ (largestDifference (renders[0], renders[1], 0, 16384), 0.0f) << c.name << ", " << GrainLanes::name (path);
         }
-        EXPECT_GT (peak (renders[0], 0, 16384), 0.01f) << c.name;
-        EXPECT_EQ (largestDifference (renders[0], renders[1], 0, 16384), 0.0f) << c.name;
     }
 }
 

@@ -40,13 +40,15 @@ int firstSoundAt (const juce::AudioBuffer<float>& b, int channel)
 }
 
 // The delay alone, fully wet and without feedback, so the first sound of the
-// output sits exactly one delay time after the first sound of the engine.
+// output sits exactly one delay time after the first sound of the engine. The
+// switch's fade, which also ramps what the line takes in, ends before the note.
 void isolateDelay (ProcessorRig& rig, bool sync)
 {
     rig.set ("fx_delay_enabled", 1.0f);
     rig.set ("fx_delay_mix", 1.0f);
     rig.set ("fx_delay_feedback", 0.0f);
     rig.set ("fx_delay_sync", sync ? 1.0f : 0.0f);
+    rig.render (512);
 }
 
 const std::vector<TimedMessage> heldNote { { 0, MidiMessage::noteOn (1, 60, (juce::uint8) 100) } };
@@ -106,6 +108,7 @@ TEST (ParameterLinking, AutomatedDelayTimeDrivesBothSidesAtOnceAndReachesThePart
         ProcessorRig restored (rate);
         restored->setStateInformation (saved.getData(), (int) saved.getSize());
         restored.loadSine (0, 440.0);
+        restored.render (512); // the restored delay's switch fade
         const auto again = restored.render (24000, heldNote);
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_NEAR (firstSoundAt (again, ch), dry + c.afterSamples, 2) << "restored, channel " << ch;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/GrainLanes.h"
 #include "params/ParameterIds.h"
 #include "processor/ProcessorRig.h"
 #include "processor/modulation/ModulationDocument.h"
@@ -17,7 +18,8 @@
 
 // Renders a set of sessions through the real processor and compares them with
 // renders kept from an earlier build: a change to the engine's inner loops must
-// leave the sound alone beyond floating-point rounding.
+// leave the sound alone beyond floating-point rounding, on every vector path the
+// grains can take.
 //
 // Each render is kept as two figures per channel for every 16-sample window:
 // the mean of the samples and the mean of their magnitudes.
@@ -316,11 +318,21 @@ bool rewrites (const std::string& name)
     return list == ",all," || list.find ("," + name + ",") != std::string::npos;
 }
 
-std::vector<float> renderCase (const Case& c)
+std::vector<float> renderCase (const Case& c, engine::GrainLanes::Path path = engine::GrainLanes::fastestPath())
 {
     Session s;
+    s.rig->getEngine().setGrainPath (path);
     c.setUp (s);
     return s.render();
+}
+
+// The grains' vector paths this processor can run, the fastest first.
+std::vector<engine::GrainLanes::Path> availablePaths()
+{
+    std::vector<engine::GrainLanes::Path> paths { engine::GrainLanes::fastestPath() };
+    if (paths.front() != engine::GrainLanes::Path::baseline)
+        paths.push_back (engine::GrainLanes::Path::baseline);
+    return paths;
 }
 
 TEST (RenderFixture, SessionsSoundAsTheyDidWhenKept)
@@ -329,35 +341,41 @@ TEST (RenderFixture, SessionsSoundAsTheyDidWhenKept)
     bool rewrote = false;
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
-        const auto rendered = renderCase (c);
-        if (rewrites (c.name))
+        for (const auto path : availablePaths())
         {
-            kept[c.name] = rendered;
-            rewrote = true;
-            continue;
-        }
-        const auto found = kept.find (c.name);
-        ASSERT_NE (found, kept.end()) << "no kept render";
-        const auto& expected = found->second;
-        ASSERT_EQ (expected.size(), rendered.size());
-
-        float loudest = 0.0f, worst = 0.0f;
-        size_t worstAt = 0;
-        for (size_t k = 0; k < rendered.size(); ++k)
-        {
-            loudest = std::max (loudest, std::abs (expected[k]));
-            const float difference = std::abs (rendered[k] - expected[k]);
-            if (! (difference <= worst))
+            SCOPED_TRACE (std::string (c.name) + ", " + engine::GrainLanes::name (path));
+            const auto rendered = renderCase (c, path);
+            if (rewrites (c.name))
             {
-                worst = difference;
-                worstAt = k;
+                if (path == availablePaths().front())
+                {
+                    kept[c.name] = rendered;
+                    rewrote = true;
+                }
+                continue;
             }
+            const auto found = kept.find (c.name);
+            ASSERT_NE (found, kept.end()) << "no kept render";
+            const auto& expected = found->second;
+            ASSERT_EQ (expected.size(), rendered.size());
+
+            float loudest = 0.0f, worst = 0.0f;
+            size_t worstAt = 0;
+            for (size_t k = 0; k < rendered.size(); ++k)
+            {
+                loudest = std::max (loudest, std::abs (expected[k]));
+                const float difference = std::abs (rendered[k] - expected[k]);
+                if (! (difference <= worst))
+                {
+                    worst = difference;
+                    worstAt = k;
+                }
+            }
+            EXPECT_GT (loudest, 1.0e-3f) << "the kept render is silent";
+            const auto perChannel = rendered.size() / 2;
+            EXPECT_LE (worst, tolerance) << "worst at channel " << worstAt / perChannel << ", sample "
+                                         << (worstAt % perChannel) / 2 * window;
         }
-        EXPECT_GT (loudest, 1.0e-3f) << "the kept render is silent";
-        const auto perChannel = rendered.size() / 2;
-        EXPECT_LE (worst, tolerance) << "worst at channel " << worstAt / perChannel << ", sample "
-                                     << (worstAt % perChannel) / 2 * window;
     }
     if (rewrote)
         writeKept (kept);

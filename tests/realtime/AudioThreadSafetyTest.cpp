@@ -169,9 +169,19 @@ ModulationTarget targetOf (const juce::String& parameterId)
     return target.value_or (ModulationTarget {});
 }
 
-TEST (AudioThreadSafety, ASessionWithEverythingMovingStaysInsideTheAudioThreadsRules)
+// Every case runs on each vector path the grains can take.
+class AudioThreadSafety : public ::testing::TestWithParam<engine::GrainLanes::Path>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (GrainPaths, AudioThreadSafety,
+                          ::testing::Values (engine::GrainLanes::Path::baseline, engine::GrainLanes::Path::avx2),
+                          [] (const auto& info) { return info.param == engine::GrainLanes::Path::avx2 ? "avx2" : "baseline"; });
+
+TEST_P (AudioThreadSafety, ASessionWithEverythingMovingStaysInsideTheAudioThreadsRules)
 {
     Session s;
+    s.engine.setGrainPath (GetParam());
     auto& model = s.model;
 
     // Sources reaching into the engine and into every effect, the order included.
@@ -308,9 +318,10 @@ TEST (AudioThreadSafety, ASessionWithEverythingMovingStaysInsideTheAudioThreadsR
 // released grains, every effect's modes and switches, evolving and random
 // sources of every setting, a preset and a host state arriving, and new sample
 // rates and block sizes down to empty blocks.
-TEST (AudioThreadSafety, EveryBranchOfTheAudioPathStaysInsideTheAudioThreadsRules)
+TEST_P (AudioThreadSafety, EveryBranchOfTheAudioPathStaysInsideTheAudioThreadsRules)
 {
     Session s;
+    s.engine.setGrainPath (GetParam());
     auto& model = s.model;
     s.rig.playHead.bpm = 133.0;
     s.rig->setPlayHead (&s.rig.playHead);

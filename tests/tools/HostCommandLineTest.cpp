@@ -53,6 +53,7 @@ TEST (HostCommandLine, HelpDocumentsEveryFlag)
     EXPECT_EQ (help.exitCode, 0);
     for (const auto* flag : { "--plugin", "--list-params", "--set", "--set-normalised", "--note", "--midi", "--seconds",
                               "--rate", "--block", "--varying-blocks", "--bpm", "--out", "--save-state", "--load-state",
-                              "--screenshot", "--editor-scale", "--play-with-editor", "--instances", "--cycles" })
+                              "--screenshot", "--editor-scale", "--play-with-editor", "--instances", "--cycles",
+                              "--measure-cpu-from", "--measure-pid", "--editor-builds" })
         EXPECT_TRUE (help.out.contains (flag)) << "--help does not document " << flag;
 }

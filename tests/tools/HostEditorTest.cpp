@@ -41,6 +41,24 @@ TEST (HostEditor, ScreenshotShowsTheEditorAtItsSizeAndClosesCleanly)
     EXPECT_GT (countColours (image), 1);
 }
 
+// The host's count of the gestures the instance told it about, printed once the
+// editor has closed: an editor opened and closed with nothing held leaves every
+// count balanced and no assertion behind.
+TEST (HostEditor, TheGestureCountIsPrintedOnceTheEditorHasClosed)
+{
+    if (! xvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+
+    ScratchFolder scratch;
+    const auto run = runTool ({ "--screenshot", scratch.path ("editor.png"), "--seconds", "0.1", "--count-gestures" },
+                              true);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_FALSE (run.reportedProblems()) << run.err;
+    const auto log = run.out + run.err;
+    EXPECT_TRUE (log.contains ("gestures: every one that began ended")) << log;
+    EXPECT_FALSE (log.contains ("never ended")) << log;
+}
+
 TEST (HostEditor, TheEditorOpensAtTheChosenScale)
 {
     if (! xvfbRunAvailable())

@@ -43,7 +43,8 @@ TEST (RenderOptions, ReadsEveryValueFlag)
                                                     "--screenshot", "/tmp/e.png", "--screenshot-wait", "20",
                                                     "--editor-scale", "150", "--midi", "/tmp/m.mid", "--midi-track", "1",
                                                     "--list-params", "--offline", "--play-with-editor",
-                                                    "--screenshot-at", "1.25" }));
+                                                    "--screenshot-at", "1.25", "--measure-cpu-from", "0.5",
+                                                    "--measure-pid", "77", "--editor-builds", "3" }));
     ASSERT_TRUE (parsed.error.isEmpty()) << parsed.error;
 
     const auto& o = parsed.options;
@@ -67,6 +68,9 @@ TEST (RenderOptions, ReadsEveryValueFlag)
     EXPECT_TRUE (o.offline);
     EXPECT_TRUE (o.playWithEditor);
     EXPECT_EQ (o.screenshotAtSeconds, 1.25);
+    EXPECT_EQ (o.measureCpuFromSeconds, 0.5);
+    EXPECT_EQ (o.measurePid, 77);
+    EXPECT_EQ (o.editorBuilds, 3);
 }
 
 TEST (RenderOptions, KeepsRepeatedAssignmentsAndNotesInOrder)
@@ -132,6 +136,11 @@ TEST (RenderOptions, RejectsBadCommandLinesWithAReason)
         { withPlugin ({ "--screenshot", "/tmp/e.png", "--seconds", "1", "--screenshot-at", "0.5" }), "--screenshot-at needs --play-with-editor" },
         { withPlugin ({ "--play-with-editor", "--screenshot", "/tmp/e.png", "--seconds", "1", "--screenshot-at", "1" }), "before the end of the render" },
         { withPlugin ({ "--play-with-editor", "--screenshot", "/tmp/e.png", "--seconds", "1", "--screenshot-at", "-0.1" }), "--screenshot-at must be between" },
+        { withPlugin ({ "--screenshot", "/tmp/e.png", "--seconds", "1", "--measure-cpu-from", "0.5" }), "--measure-cpu-from needs --play-with-editor" },
+        { withPlugin ({ "--play-with-editor", "--screenshot", "/tmp/e.png", "--seconds", "1", "--measure-cpu-from", "1" }), "before the end of the render" },
+        { withPlugin ({ "--measure-pid", "5" }), "--measure-pid needs --measure-cpu-from" },
+        { withPlugin ({ "--editor-builds", "2" }), "--editor-builds needs --screenshot" },
+        { withPlugin ({ "--screenshot", "/tmp/e.png", "--editor-builds", "0" }), "--editor-builds must be between" },
         { withPlugin ({ "--varying-blocks", "-1" }), "--varying-blocks must be between" },
         { withPlugin ({ "--set", "novalue" }), "--set wants ID=VALUE" },
         { withPlugin ({ "--set", "=3" }), "--set wants ID=VALUE" },

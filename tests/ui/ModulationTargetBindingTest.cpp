@@ -13,6 +13,7 @@
 #include "ui/BoundSlider.h"
 #include "ui/ModulationTargetBinding.h"
 #include "ui/ModulationUiRig.h"
+#include "ui/ZorelModulationKnob.h"
 
 namespace zorel::test
 {
@@ -68,6 +69,34 @@ TEST_F (Binding, ACtrlDragOfAnyLengthIsOneEditModulationStep)
         mouse.advance (1000);
     }
     EXPECT_EQ (rig.selection.focusedTarget(), target);
+}
+
+// The read-out beside a Ctrl-dragged knob shows the amount each move just set,
+// not the one of the last change notice.
+TEST_F (Binding, AKnobsRangeReadOutFollowsACtrlDragAtOnce)
+{
+    rig.route (ModulatorId::macroX, target, 0.0f, 0.1f, ModulationPolarity::unipolar);
+    juce::Component host;
+    host.setSize (200, 200);
+    ZorelModulationKnob knob ("Pan", ZorelModulationKnob::ValueMode::Linear);
+    knob.setBounds (20, 20, 68, 76);
+    host.addAndMakeVisible (knob);
+    const ModulationTargetBinding knobBinding (rig.parameters, rig.model, rig.selection, knob, target);
+    rig.deliver();
+
+    HeadlessMouse knobMouse (knob.primarySlider);
+    const auto centre = knob.primarySlider.getLocalBounds().toFloat().getCentre();
+    knobMouse.press (centre, leftButton | ctrl);
+    for (const float up : { 10.0f, 25.0f })
+    {
+        SCOPED_TRACE (up);
+        knobMouse.dragTo (centre - juce::Point<float> (0.0f, up));
+        const auto during = knob.readout().text;
+        rig.deliver();
+        knob.showRangeReadout();
+        EXPECT_EQ (during, knob.readout().text) << "what the model holds once its notice arrived";
+    }
+    knobMouse.release();
 }
 
 TEST_F (Binding, ACtrlWheelNotchIsOneStepOfTheWheelScale)

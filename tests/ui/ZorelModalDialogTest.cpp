@@ -311,6 +311,31 @@ TEST_F (ModalDialog, TheCheckBoxReportsItsTickOnlyWhileTheDialogExists)
     EXPECT_EQ (result, 2);
 }
 
+// A clicked check box or link keeps the focus; Return and Escape still answer
+// the dialog, and the check box is not ticked again.
+TEST_F (ModalDialog, ReturnAndEscapeAnswerWhicheverChildHasTheFocus)
+{
+    RecordingOpener opener;
+    for (const auto& [key, answer] : { std::pair { returnKey, 1 }, std::pair { escapeKey, 0 } })
+        for (const bool viaLink : { false, true })
+        {
+            SCOPED_TRACE (juce::String (key == returnKey ? "Return" : "Escape") + (viaLink ? " after the link" : " after the box"));
+            result.reset();
+            std::vector<bool> ticks;
+            auto* dialog = show ({ "Download", "Later" }, "Version 1.1 is available.");
+            dialog->setLink ("Download the update", juce::URL ("https://example.com/zorel"));
+            dialog->setCheckbox ("Check for updates on startup", true, [&] (bool on) { ticks.push_back (on); });
+            juce::Component& clicked = viaLink ? static_cast<juce::Component&> (*dialog->getLink()) : *dialog->getCheckbox();
+            PeerMouse (clicked).click ({ 10, 10 });
+            ASSERT_TRUE (clicked.hasKeyboardFocus (false)) << "the click took the focus";
+            const auto ticksBefore = ticks;
+            EXPECT_TRUE (press (key));
+            settle();
+            EXPECT_EQ (result, answer);
+            EXPECT_EQ (ticks, ticksBefore);
+        }
+}
+
 TEST_F (ModalDialog, ALinkClickGoesToTheSystemOpener)
 {
     RecordingOpener opener;

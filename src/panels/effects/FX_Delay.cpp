@@ -125,13 +125,12 @@ void FX_Delay::updateTimeMode()
     if (timeModeKnown && sync == shownSyncState)
         return;
 
+    // A knob held while Sync changes (host automation, an undo) would go on from
+    // a press value in the other parameter's units: its drag ends here, on the
+    // parameter it began on, and the rest of the press moves nothing.
+    if (timeModeKnown && draggedTimeSide >= 0)
+        (draggedTimeSide == 0 ? leftTimeKnob : rightTimeKnob).primarySlider.endDragEarly();
     endTimeGesture();
-    // A knob held while Sync changes (host automation) goes on editing the other
-    // parameter: the old one's gesture ends here, the new one's with the release.
-    const bool held = timeModeKnown && draggedTimeSide >= 0;
-    if (held)
-        if (auto* old = parameters.getParameter (timeParameterId (draggedTimeSide == 0, shownSyncState)))
-            old->endChangeGesture();
     leftTimeAttachment.reset();
     rightTimeAttachment.reset();
     for (auto& binding : timeBindings)
@@ -143,9 +142,6 @@ void FX_Delay::updateTimeMode()
         std::make_unique<SliderAttachment> (parameters, timeParameterId (true, sync), leftTimeKnob.primarySlider);
     rightTimeAttachment =
         std::make_unique<SliderAttachment> (parameters, timeParameterId (false, sync), rightTimeKnob.primarySlider);
-    if (held)
-        if (auto* now = parameters.getParameter (timeParameterId (draggedTimeSide == 0, sync)))
-            now->beginChangeGesture();
 
     const auto* targets = sync ? syncedTargets : freeTargets;
     ZorelModulationKnob* knobs[2] = { &leftTimeKnob, &rightTimeKnob };
@@ -167,8 +163,9 @@ juce::String FX_Delay::timeText (double value, bool sync, const juce::StringArra
                                    : divisions[juce::jlimit (0, divisions.size() - 1, nearestInteger (value))];
     if (value < 100.0)
         return juce::String (value, 1) + " ms";
+    // Five significant digits keep every time up to 5000 ms whole in the read-out's box.
     char text[32];
-    std::snprintf (text, sizeof (text), "%.6g", value);
+    std::snprintf (text, sizeof (text), "%.5g", value);
     return juce::String (text) + " ms";
 }
 

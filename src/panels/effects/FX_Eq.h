@@ -9,6 +9,7 @@
 
 #include "panels/effects/EffectPanelLook.h"
 #include "panels/effects/EqResponse.h"
+#include "ui/OpenGestures.h"
 #include "ui/ZorelActivityLedButton.h"
 #include "ui/ZorelEffectGlyphToggleButton.h"
 #include "ui/ZorelModulationKnob.h"
@@ -32,7 +33,7 @@ class FX_Eq : public juce::Component,
 {
 public:
     // The summed response of the three bands, with a handle per band.
-    class Curve : public juce::Component, public juce::TooltipClient
+    class Curve : public juce::Component, public juce::TooltipClient, public OpenGestureHolder
     {
     public:
         explicit Curve (FX_Eq& owner);
@@ -45,6 +46,7 @@ public:
         void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
         void paint (juce::Graphics& g) override;
         juce::String getTooltip() override;
+        void endOpenGestures() override;
 
         // Where a band's handle sits: at its frequency, on the summed curve.
         juce::Point<float> point (int band) const;
@@ -157,6 +159,8 @@ private:
     std::unique_ptr<juce::Slider::ScopedDragNotification> frequencyDrag, gainDrag;
     float dragStartFrequency = 0.0f;
     float dragStartGain = 0.0f;
-    juce::Point<float> dragStartPosition;
+    // On the screen: the rack may lay the panel out anew under a still pointer
+    // (host automation of the effect order), which must not read as a drag.
+    juce::Point<float> dragStartScreenPosition;
 };
 } // namespace zorel

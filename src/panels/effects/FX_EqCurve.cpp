@@ -166,6 +166,7 @@ juce::String FX_Eq::Curve::getTooltip()
 void FX_Eq::Curve::mouseDown (const juce::MouseEvent& e) { owner.pressCurve (e); }
 void FX_Eq::Curve::mouseDrag (const juce::MouseEvent& e) { owner.dragCurve (e); }
 void FX_Eq::Curve::mouseUp (const juce::MouseEvent&) { owner.endCurveGestures(); }
+void FX_Eq::Curve::endOpenGestures() { owner.endCurveGestures(); }
 void FX_Eq::Curve::mouseDoubleClick (const juce::MouseEvent& e) { owner.doubleClickCurve (e); }
 
 void FX_Eq::Curve::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -227,7 +228,7 @@ void FX_Eq::pressCurve (const juce::MouseEvent& e)
     state.copyState();
     dragStartFrequency = (float) frequencyKnob.primarySlider.getValue();
     dragStartGain = (float) gainKnob.primarySlider.getValue();
-    dragStartPosition = position;
+    dragStartScreenPosition = curve.localPointToGlobal (position);
     frequencyDrag = openCurveGesture (frequencyKnob.primarySlider);
     if (eqresponse::bearsGain (bandSnapshot(), selectedBand))
         gainDrag = openCurveGesture (gainKnob.primarySlider);
@@ -241,7 +242,7 @@ void FX_Eq::dragCurve (const juce::MouseEvent& e)
         return;
 
     const float fine = fineFactor (e);
-    const auto delta = e.position - dragStartPosition;
+    const auto delta = e.position - curve.getLocalPoint (nullptr, dragStartScreenPosition);
     const auto bands = bandSnapshot();
     const auto limits = eqresponse::limitsOf (bands, selectedBand);
     const double frequency = dragStartFrequency * std::pow (1000.0, (double) (fine * delta.x / w));

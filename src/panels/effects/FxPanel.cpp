@@ -158,7 +158,13 @@ void FxPanel::orderChanged (float value)
 {
     const double rounded = std::isfinite (value) ? std::nearbyint ((double) value) : 0.0;
     const int code = (int) juce::jlimit (0.0, (double) (params::numEffectOrders - 1), rounded);
-    committedOrder = previewOrder = params::decodeEffectOrder (code);
+    const auto order = params::decodeEffectOrder (code);
+    // A drag the user has begun survives a notice that leaves the order as it is
+    // (a state restored or a preset committed soon after the window opened writes
+    // it again); only a new order cancels its preview.
+    if (draggedEffect >= 0 && order == committedOrder)
+        return;
+    committedOrder = previewOrder = order;
     draggedEffect = -1;
     resized();
     repaint();

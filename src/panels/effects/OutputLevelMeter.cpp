@@ -56,6 +56,8 @@ OutputLevelMeter::OutputLevelMeter (Role meterRole) : role (meterRole)
     else
         addChildComponent (enableToggle);
 
+    // Paint step 1 fills the whole meter.
+    setOpaque (true);
     gainControl.onValueChange = [this] { repaint(); };
     thresholdControl.onValueChange = [this] { repaint(); };
     enableToggle.onClick = [this]
@@ -184,7 +186,26 @@ void OutputLevelMeter::updateLevels (float peakLeft, float peakRight, float redu
         if (peak >= 1.0f)
             clipHoldUntilMs[ch] = now + clipHoldMs;
     }
+
+    // Sixty calls a second in silence draw the same picture each time.
+    const auto shown = shownLevels();
+    if (shown == lastShown)
+        return;
+    lastShown = shown;
     repaint();
+}
+
+OutputLevelMeter::ShownLevels OutputLevelMeter::shownLevels() const
+{
+    ShownLevels shown;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        shown.fill[(size_t) ch] = positionOfPeak (peakHold[(size_t) ch]);
+        shown.clip[(size_t) ch] = isClipLit (ch);
+    }
+    // The bar shows only above a hundredth of a decibel.
+    shown.reductionDb = gainReductionDb > 0.01f ? gainReductionDb : 0.0f;
+    return shown;
 }
 
 //==============================================================================

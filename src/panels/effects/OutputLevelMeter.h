@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/OpenGestures.h"
+#include "ui/PaintCounter.h"
 #include "ui/ZorelActivityLedButton.h"
 
 namespace zorel
@@ -15,7 +17,7 @@ namespace zorel
 // threshold, compressor switch). It never touches parameters: its owner attaches
 // the three child controls, and every edit is a host gesture on one of them.
 // Message thread only.
-class OutputLevelMeter : public juce::Component, public juce::TooltipClient
+class OutputLevelMeter : public juce::Component, public juce::TooltipClient, public OpenGestureHolder
 {
 public:
     enum class Role : int
@@ -43,7 +45,7 @@ public:
     void beginEdit();
     void beginThresholdEdit();
     // Ends the open host gesture, if any; owners call it before their attachments go.
-    void endOpenGestures();
+    void endOpenGestures() override;
     bool isEditOpen() const noexcept { return gainGesture != nullptr || thresholdGesture != nullptr; }
     // True while a hook is called again to give back the name of a step that has
     // already begun: the owner must then not start anything new (no flush).
@@ -86,7 +88,20 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     juce::String getTooltip() override;
 
+    PaintCounter paints;
+
 private:
+    // What the meter shows of its levels: a frame repaints only when this changed.
+    struct ShownLevels
+    {
+        std::array<float, 2> fill {};
+        std::array<bool, 2> clip {};
+        float reductionDb = 0.0f;
+
+        bool operator== (const ShownLevels&) const = default;
+    };
+    ShownLevels shownLevels() const;
+
     enum class Pick
     {
         gain,
@@ -113,6 +128,7 @@ private:
     bool thresholdSelected = false;
     float gainReductionDb = 0.0f;
     bool namingAgain = false;
+    ShownLevels lastShown;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OutputLevelMeter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputLevelMeter)

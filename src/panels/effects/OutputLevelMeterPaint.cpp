@@ -16,6 +16,7 @@ juce::Colour withAlphaByte (juce::Colour colour, int alpha)
 
 void OutputLevelMeter::paint (juce::Graphics& g)
 {
+    paints.note (g);
     namespace color = zorelui::color;
     const auto accent = [this] (juce::Colour colour, int alpha)
     { return withAlphaByte (zorelui::instanceAccent (this, colour), alpha); };

@@ -7,6 +7,7 @@
 #include "domain/TargetDescriptors.h"
 #include "processor/modulation/ModulationTargetList.h"
 #include "ui/CaptionStyle.h"
+#include "ui/DecimalsToFit.h"
 #include "ui/MenuHost.h"
 #include "ui/PointerModifiers.h"
 #include "ui/StylizedMenu.h"
@@ -109,7 +110,10 @@ void ModEnginePanel::AssignmentRow::refreshDisplay()
     polarityButton.repaint();
 
     lowText = model->displayValue (target, state.startPosition);
-    highText = model->displayValue (target, state.endPosition);
+    // A range over a whole cycle of a wrapping target ends where it starts; its
+    // upper text names the top of the cycle, so a full bar never reads as none.
+    const bool wholeCycle = state.mapping.wrap && state.range.max - state.range.min >= state.scale;
+    highText = model->displayValue (target, wholeCycle ? 1.0f : state.endPosition);
     repaint();
 }
 
@@ -150,6 +154,28 @@ ModEnginePanel::AssignmentRow::Cells ModEnginePanel::AssignmentRow::cells() cons
     return { a, b, c, s / 2, s };
 }
 
+ModEnginePanel::AssignmentRow::TextBoxes ModEnginePanel::AssignmentRow::textBoxes() const noexcept
+{
+    const int w = getWidth();
+    const auto [a, b, c, m, s] = cells();
+    const int t = std::max (w - a - b - 8, 0);
+    const int q1 = std::min (t, std::min (t / 4, 42));
+    const int q2 = std::min (t - q1, std::min (t / 4, 42));
+    return { { a + 4, 0, q1, m }, { a + 4 + t - q2, 0, q2, m }, { a + q1 + 6, 0, std::max (t - q1 - q2 - 4, 0), m } };
+}
+
+juce::Font ModEnginePanel::AssignmentRow::valueFont()
+{
+    return compat::FontOptions (10.0f, juce::Font::bold);
+}
+
+std::pair<juce::String, juce::String> ModEnginePanel::AssignmentRow::drawnValueTexts() const
+{
+    const auto boxes = textBoxes();
+    return { zorelui::withDecimalsThatFit (lowText, valueFont(), (float) boxes.low.getWidth()),
+             zorelui::withDecimalsThatFit (highText, valueFont(), (float) boxes.high.getWidth()) };
+}
+
 void ModEnginePanel::AssignmentRow::resized()
 {
     const int w = getWidth();
@@ -182,18 +208,16 @@ void ModEnginePanel::AssignmentRow::paint (juce::Graphics& g)
     g.drawLine (6.0f, (float) (std::max (s - 12, 0) + 6), (float) (std::max (a - 12, 0) + 6), 6.0f, 0.8f);
 
     const auto& state = rangeControl.displayState;
-    const int t = std::max (w - a - b - 8, 0);
-    const int q1 = std::min (t, std::min (t / 4, 42));
-    const int q2 = std::min (t - q1, std::min (t / 4, 42));
-    g.setFont (compat::FontOptions (10.0f, juce::Font::bold));
+    const auto boxes = textBoxes();
+    const auto [low, high] = drawnValueTexts();
+    g.setFont (valueFont());
     g.setColour (accent (state.inverted ? color::accentTertiaryMuted : color::accentTertiary)
                      .withAlpha ((juce::uint8) (state.disabled ? 0x59 : 0xff)));
-    g.drawFittedText (lowText, { a + 4, 0, q1, m }, juce::Justification::centredLeft, 1);
-    g.drawFittedText (highText, { a + 4 + t - q2, 0, q2, m }, juce::Justification::centredRight, 1);
+    g.drawFittedText (low, boxes.low, juce::Justification::centredLeft, 1);
+    g.drawFittedText (high, boxes.high, juce::Justification::centredRight, 1);
 
     zorelui::drawing::settingsCaptionStyle (g, this, true);
-    g.drawFittedText (getName().toUpperCase(), { a + q1 + 6, 0, std::max (t - q1 - q2 - 4, 0), m },
-                      juce::Justification::centred, 1);
+    g.drawFittedText (getName().toUpperCase(), boxes.name, juce::Justification::centred, 1);
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "domain/ModulationTargetValue.h"
@@ -40,6 +42,15 @@ public:
     bool isFocused() const noexcept { return focused; }
     const juce::String& lowValueText() const noexcept { return lowText; }
     const juce::String& highValueText() const noexcept { return highText; }
+    // The end texts as the row draws them at its width: with the decimals their boxes have room for.
+    std::pair<juce::String, juce::String> drawnValueTexts() const;
+    // The boxes of the two end texts and of the name, in the row's upper half.
+    struct TextBoxes
+    {
+        juce::Rectangle<int> low, high, name;
+    };
+    TextBoxes textBoxes() const noexcept;
+    static juce::Font valueFont();
 
 private:
     friend class ModEnginePanel;

@@ -116,29 +116,44 @@ void ShapeModulationView::selectedSourceChanged()
 
     if (const auto slot = selection.selectedSource())
     {
-        const auto wanted = probabilityMode ? domain::ModulatorType::random : domain::ModulatorType::shape;
-        if (model.configuration (*slot).type == wanted)
-        {
-            selectedHandle = model.handle (*slot);
-            sourceSubscription = model.notifications.subscribeSource (
-                *slot, [this] (const ModulationNotifications::Change& change)
-                {
-                    if ((change.flags & (ModulationNotifications::sourceChanged | ModulationNotifications::reset)) != 0)
-                        refresh();
-                });
-        }
+        // Followed whatever it holds: a preset load, a host restore or an undo
+        // may put a module of this view's kind into the selected slot, or take it out.
+        sourceSubscription = model.notifications.subscribeSource (
+            *slot, [this] (const ModulationNotifications::Change& change)
+            {
+                if ((change.flags & (ModulationNotifications::sourceChanged | ModulationNotifications::reset)) != 0)
+                    refresh();
+            });
+        followSlot (*slot);
     }
     refresh();
 }
 
+void ShapeModulationView::followSlot (domain::ModulatorId slot)
+{
+    const auto wanted = probabilityMode ? domain::ModulatorType::random : domain::ModulatorType::shape;
+    if (model.configuration (slot).type != wanted)
+    {
+        if (selectedHandle)
+        {
+            endGestureEdit();
+            selectedHandle.reset();
+            playhead.reset();
+            repaint();
+        }
+        return;
+    }
+    if (selectedHandle && model.valid (*selectedHandle))
+        return;
+    // A new source of the slot, or the first of this view's kind in it.
+    endGestureEdit();
+    selectedHandle = model.handle (slot);
+}
+
 void ShapeModulationView::refresh()
 {
-    if (selectedHandle && ! model.valid (*selectedHandle))
-    {
-        // Undo, a preset load or a host restore made a new source of the slot.
-        endGestureEdit();
-        selectedHandle = model.handle (selectedHandle->id);
-    }
+    if (const auto slot = selection.selectedSource())
+        followSlot (*slot);
 
     const bool valid = validSource();
     domain::ShapeConfig next;

@@ -6,13 +6,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "domain/ModulatorConfig.h"
-#include "editor/GrainDisplayTable.h"
-#include "editor/LibraryItemSelector.h"
+#include "ui/GrainDisplayTable.h"
+#include "ui/LibraryItemSelector.h"
 #include "panels/modengine/ShapePlotGeometry.h"
 #include "processor/modulation/ModulationModel.h"
 #include "processor/modulation/ModulationSelection.h"
 #include "processor/presets/ShapePresetLibrary.h"
 #include "ui/FileDialogHost.h"
+#include "ui/OpenGestures.h"
 #include "ui/ZorelSettingField.h"
 
 namespace zorel
@@ -23,7 +24,7 @@ namespace zorel
 // only. It follows the shared selection (sources of its own kind only), keeps a
 // copy of the shown source's shape settings and writes every edit back through
 // the model as a named undo step. Message thread only.
-class ShapeModulationView : public juce::Component, private ModulationSelection::Listener
+class ShapeModulationView : public juce::Component, public OpenGestureHolder, private ModulationSelection::Listener
 {
 public:
     ShapeModulationView (ModulationModel& model, ModulationSelection& selection, juce::File libraryRoot,
@@ -40,6 +41,8 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    // A point drag's preview is dropped; what bends and steps stored stays.
+    void endOpenGestures() override { endGestureEdit(); }
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -62,6 +65,8 @@ private:
     };
 
     void selectedSourceChanged() override;
+    // Shows the slot's source while it is of this view's kind, and nothing otherwise.
+    void followSlot (domain::ModulatorId slot);
     void refresh();
     bool validSource() const;
     void endGestureEdit();

@@ -174,6 +174,11 @@ void GrainCloudPanWidthBar::mouseDrag (const juce::MouseEvent& e)
 
 void GrainCloudPanWidthBar::mouseUp (const juce::MouseEvent&)
 {
+    endOpenGestures();
+}
+
+void GrainCloudPanWidthBar::endOpenGestures()
+{
     drag.reset();
     dragLane = noLane;
 }

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/OpenGestures.h"
 #include "ui/ZorelSettingField.h"
 
 namespace zorel
@@ -12,7 +13,7 @@ namespace zorel
 // (upper lane) and pan (lower lane) as rows of 33 LEDs. The values live in two
 // hidden sliders of the owner; each lane is a setting field of its own so that
 // a modulation target can be bound to it. Message thread only.
-class GrainCloudPanWidthBar : public juce::Component, private juce::Slider::Listener
+class GrainCloudPanWidthBar : public juce::Component, public OpenGestureHolder, private juce::Slider::Listener
 {
 public:
     // Lanes: 0 none, 1 pan (lower half), 2 width (upper half).
@@ -50,6 +51,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void endOpenGestures() override;
 
     // The lane under a point in bar coordinates.
     int laneAt (juce::Point<float> p) const noexcept;

@@ -1,10 +1,10 @@
 #include "panels/performance/GrainCloudView.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include <ZorelGrainCloudAssets.h>
-
 #include "ui/AlphaByte.h"
+#include "ui/EmbeddedArt.h"
 #include "ui/PointerModifiers.h"
 #include "ui/UiEnvironment.h"
 #include "ui/ZorelTheme.h"
@@ -91,11 +91,10 @@ void GrainCloudView::XYHandle::paint (juce::Graphics& g)
 GrainCloudView::GrainCloudView (juce::Slider& x, juce::Slider& y)
     : xSlider (x),
       ySlider (y),
-      // Decoded here rather than through the framework's image cache, whose timer a
-      // host may tear down off the message thread when it unloads the bundle.
-      reticle (juce::ImageFileFormat::loadFrom (ZorelGrainCloudAssets::grain_cloud_reticle_alpha_png,
-                                                static_cast<size_t> (ZorelGrainCloudAssets::grain_cloud_reticle_alpha_pngSize)))
+      reticle (EmbeddedArt::acquire()->reticle())
 {
+    // It fills itself whole; what lies beneath it never needs drawing for it.
+    setOpaque (true);
     handle.setName ("Cloud XY handle");
     addAndMakeVisible (handle);
     handle.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
@@ -105,10 +104,15 @@ GrainCloudView::GrainCloudView (juce::Slider& x, juce::Slider& y)
 
 GrainCloudView::~GrainCloudView()
 {
-    yDrag.reset();
-    xDrag.reset();
+    endOpenGestures();
     xSlider.removeListener (this);
     ySlider.removeListener (this);
+}
+
+void GrainCloudView::endOpenGestures()
+{
+    yDrag.reset();
+    xDrag.reset();
 }
 
 void GrainCloudView::sliderValueChanged (juce::Slider*)
@@ -143,6 +147,47 @@ void GrainCloudView::resized()
 //==============================================================================
 void GrainCloudView::paint (juce::Graphics& g)
 {
+    paints.note (g);
+    paintBackground (g);
+    paintFlashes (g);
+}
+
+// The art that changes only with the size, the colours and the dot is drawn once
+// at the device's pixel scale; a frame of flashes copies it and draws them over it.
+void GrainCloudView::paintBackground (juce::Graphics& g)
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+    BackgroundKey key;
+    key.width = getWidth();
+    key.height = getHeight();
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    key.pixelScale = pixelScale > 0.0f ? pixelScale : 1.0f;
+    key.dot = dotCentre();
+    key.fill = zorelui::color::panelBottom;
+    key.tint = zorelui::instanceAccent (this, zorelui::color::accentPrimary);
+    key.reticle = reticle;
+    if (! backgroundImage.isValid() || ! (backgroundKey == key))
+    {
+        backgroundImage = juce::Image (juce::Image::RGB,
+                                       std::max (1, static_cast<int> (std::ceil (static_cast<float> (key.width) * key.pixelScale))),
+                                       std::max (1, static_cast<int> (std::ceil (static_cast<float> (key.height) * key.pixelScale))),
+                                       false);
+        juce::Graphics ig (backgroundImage);
+        ig.addTransform (juce::AffineTransform::scale (key.pixelScale));
+        drawStaticArt (ig);
+        backgroundKey = key;
+        ++backgroundRenders;
+    }
+    // Pixel for pixel: the copy needs no filtering.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (backgroundImage, juce::AffineTransform::scale (1.0f / key.pixelScale));
+}
+
+void GrainCloudView::drawStaticArt (juce::Graphics& g)
+{
     namespace color = zorelui::color;
     const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
     g.fillAll (color::panelBottom.withAlpha (1.0f));
@@ -157,7 +202,6 @@ void GrainCloudView::paint (juce::Graphics& g)
     }
 
     paintEdgeGlows (g, dotCentre());
-    paintFlashes (g);
 }
 
 void GrainCloudView::paintEdgeGlows (juce::Graphics& g, juce::Point<float> hc)

@@ -5,6 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/OpenGestures.h"
+#include "ui/PaintCounter.h"
+
 namespace zorel
 {
 // The grain-cloud XY pad: a dot that moves Macro X and Macro Y together, the
@@ -13,6 +16,7 @@ namespace zorel
 // flashes; it never reads the engine. Message thread only.
 class GrainCloudView : public juce::Component,
                        public juce::SettableTooltipClient,
+                       public OpenGestureHolder,
                        private juce::Slider::Listener
 {
 public:
@@ -58,6 +62,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void endOpenGestures() override;
 
     // The margin round the dot's travel and the travel's size, for the view's size.
     struct Inner
@@ -79,18 +84,40 @@ public:
     // The angle (radians, clockwise from the top) of a flash's rim point.
     static float flashAngle (const GrainFlash& flash);
 
+    // How often the static art (fill, reticle, edge glows) was drawn, for tests and diagnostics.
+    int backgroundRenderCount() const noexcept { return backgroundRenders; }
+
     juce::Slider& xSlider;
     juce::Slider& ySlider;
     juce::Image reticle;
+    PaintCounter paints;
     XYHandle handle { *this };
     std::optional<juce::Slider::ScopedDragNotification> xDrag, yDrag;
     std::array<GrainFlash, flashCapacity> flashes {};
     int writeIndex = 0;
 
 private:
+    // What the static art shows: it is drawn again only when this changes.
+    struct BackgroundKey
+    {
+        int width = 0, height = 0;
+        float pixelScale = 0.0f;
+        juce::Point<float> dot;
+        juce::Colour fill, tint;
+        juce::Image reticle;
+
+        bool operator== (const BackgroundKey&) const = default;
+    };
+
     void sliderValueChanged (juce::Slider*) override;
+    void paintBackground (juce::Graphics& g);
+    void drawStaticArt (juce::Graphics& g);
     void paintEdgeGlows (juce::Graphics& g, juce::Point<float> dot);
     void paintFlashes (juce::Graphics& g);
+
+    juce::Image backgroundImage;
+    BackgroundKey backgroundKey;
+    int backgroundRenders = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrainCloudView)
 };

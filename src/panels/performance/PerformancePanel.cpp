@@ -20,20 +20,9 @@ PerformancePanel::PerformancePanel() : PanelFrame ("PerformancePanel")
     addAndMakeVisible (selectorPanel);
     addAndMakeVisible (zoruveziPanel);
     addAndMakeVisible (grainCloudPanel);
-    listenToSliders (*this);
 }
 
 PerformancePanel::~PerformancePanel() = default;
-
-void PerformancePanel::listenToSliders (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* slider = dynamic_cast<juce::Slider*> (child))
-            slider->addListener (this);
-        listenToSliders (*child);
-    }
-}
 
 void PerformancePanel::resized()
 {
@@ -98,35 +87,5 @@ ModulationControlView* PerformancePanel::modulationViewFor (int target)
         case 71: return &grainCloudPanel.panWidthBar.widthRail;
         default: return nullptr;
     }
-}
-
-void PerformancePanel::sliderDragStarted (juce::Slider* slider)
-{
-    heldSliders.insert (slider);
-}
-
-void PerformancePanel::sliderDragEnded (juce::Slider* slider)
-{
-    heldSliders.erase (slider);
-}
-
-void PerformancePanel::endOpenGestures()
-{
-    grainCloudPanel.outputMeter.endOpenGestures();
-    // The mouse-up releases the slider's drag notification, which ends the gesture.
-    const auto held = heldSliders;
-    for (auto* slider : held)
-    {
-        const auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent up (source, {}, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
-                                   juce::MouseInputSource::defaultOrientation,
-                                   juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                   juce::MouseInputSource::defaultTiltY, slider, slider, now, {}, now, 1, false);
-        slider->mouseUp (up);
-    }
-    heldSliders.clear();
-    // The envelope's fades are carried by sliders outside the component tree.
-    zoruveziPanel.envelope.endGesture();
 }
 } // namespace zorel

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <set>
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/HeaderPanel.h"
-#include "editor/SetupPanel.h"
+#include "panels/performance/HeaderPanel.h"
+#include "panels/performance/SetupPanel.h"
 #include "panels/PanelFrame.h"
 #include "panels/performance/GrainCloudPanel.h"
 #include "panels/performance/SelectorPanel.h"
@@ -17,7 +15,7 @@ class ModulationControlView;
 
 // The right-hand performance column: setup bar, header, material selector,
 // scheduler panel and grain cloud.
-class PerformancePanel : public PanelFrame, private juce::Slider::Listener
+class PerformancePanel : public PanelFrame
 {
 public:
     PerformancePanel();
@@ -29,22 +27,10 @@ public:
     // column has one for it.
     ModulationControlView* modulationViewFor (int target);
 
-    // Ends every pointer gesture still open on the column's controls, so each
-    // host gesture that began also ends.
-    void endOpenGestures();
-
     SetupPanel setupPanel;
     HeaderPanel headerPanel;
     SelectorPanel selectorPanel;
     ZoruveziEnginePanel zoruveziPanel;
     GrainCloudPanel grainCloudPanel;
-
-private:
-    void sliderValueChanged (juce::Slider*) override {}
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
-    void listenToSliders (juce::Component& parent);
-
-    std::set<juce::Slider*> heldSliders;
 };
 } // namespace zorel

@@ -10,6 +10,7 @@
 #include "panels/performance/SelectorRingGeometry.h"
 #include "processor/material/LayerEditingController.h"
 #include "ui/InvisibleSliderLookAndFeel.h"
+#include "ui/PaintCounter.h"
 #include "ui/PointerModifiers.h"
 #include "ui/ValueSlider.h"
 #include "ui/ZorelActivityLedButton.h"
@@ -70,6 +71,11 @@ public:
 
     // How often the static ring art was drawn, for tests and diagnostics.
     int backgroundRenderCount() const noexcept { return backgroundRenders; }
+
+    // Repaints only what a layer's LED level changes: the LED on the track and
+    // the glow round the layer's glyph.
+    void repaintLayerLed (int layer);
+    PaintCounter paints;
 
     SelectorSlider materialSelector { *this };
     ValueSlider randomnessSlider;

@@ -60,8 +60,18 @@ juce::ColourGradient faceGradient (juce::Point<float> centre, float halfSide)
 }
 } // namespace
 
+void SelectorPanel::repaintLayerLed (int layer)
+{
+    // The LED's halo reaches 13 units from its centre; the glyph's glow 22 from its own.
+    const auto ring = geometry();
+    const auto led = ring.at (Ring::layerAngle (layer), ring.trackMiddle);
+    repaint (juce::Rectangle<float> (30.0f, 30.0f).withCentre (led).getSmallestIntegerContainer());
+    repaint (juce::Rectangle<float> (48.0f, 48.0f).withCentre (ring.glyphCentre (layer)).getSmallestIntegerContainer());
+}
+
 void SelectorPanel::paint (juce::Graphics& g)
 {
+    paints.note (g);
     updateRandomnessPosition();
     const auto ring = geometry();
     if (getWidth() > 0 && getHeight() > 0)

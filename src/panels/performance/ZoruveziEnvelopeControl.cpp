@@ -124,11 +124,13 @@ ZoruveziEnvelopeControl::ZoruveziEnvelopeControl()
         slider->addListener (this);
     }
     shapeCombo.addListener (this);
-    shapeCombo.addItemList ({ "Square", "Gaussian", "Falling Saw", "Hann", "Triangle", "Rising Saw" }, 1);
+    // The first choice leaves each grain the window of its own layer; there is no global square window.
+    shapeCombo.addItemList ({ "OFF", "Gaussian", "Falling Saw", "Hann", "Triangle", "Rising Saw" }, 1);
     shapeCombo.setSelectedId (1, juce::dontSendNotification);
     setName ("Zoruvezi envelope");
     setTooltip ("Envelope: drag or scroll over the left/right fades to adjust them; Shift or Command fine-tunes. Drag "
-                "the center vertically or scroll over it to choose Shape. Right-click to reset the envelope.");
+                "the center vertically or scroll over it to choose Shape. Right-click to reset the envelope. A layer's own "
+                "longer fade still applies.");
 }
 
 ZoruveziEnvelopeControl::~ZoruveziEnvelopeControl()
@@ -311,8 +313,9 @@ void ZoruveziEnvelopeControl::paint (juce::Graphics& g)
     g.setColour (instanceAccent (this, color::accentPrimary).withAlpha ((juce::uint8) 0x29));
     g.drawRect (box, 0.65f);
 
-    ZorelSettingShape::drawPreview (this, g, juce::Rectangle<float> (22.0f, 7.0f).withCentre (box.getCentre()),
-                                    shapeCombo.getSelectedItemIndex(), isEnabled());
+    if (const int shape = shapeCombo.getSelectedItemIndex(); shape > 0)
+        ZorelSettingShape::drawPreview (this, g, juce::Rectangle<float> (22.0f, 7.0f).withCentre (box.getCentre()),
+                                        shape, isEnabled());
 
     for (const bool fadeIn : { true, false })
     {

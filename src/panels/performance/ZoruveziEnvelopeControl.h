@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/OpenGestures.h"
 #include "ui/ZorelBeveledShape.h"
 
 namespace zorel
@@ -16,6 +17,7 @@ namespace zorel
 // gesture. Message thread only.
 class ZoruveziEnvelopeControl : public juce::Component,
                                 public juce::SettableTooltipClient,
+                                public OpenGestureHolder,
                                 private juce::Slider::Listener,
                                 private juce::ComboBox::Listener
 {
@@ -54,6 +56,7 @@ public:
     int findInteractionTarget (juce::Point<float> p) const;
     // Ends the open fade gesture, if any, as a release would.
     void endGesture();
+    void endOpenGestures() override { endGesture(); }
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;

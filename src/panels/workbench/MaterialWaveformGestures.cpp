@@ -146,9 +146,16 @@ void MaterialWaveformWindow::mouseDrag (const juce::MouseEvent& e)
 
 void MaterialWaveformWindow::mouseUp (const juce::MouseEvent&)
 {
-    dragMode = DragMode::none;
-    endAdjust();
+    endOpenGestures();
     repaint();
+}
+
+void MaterialWaveformWindow::endOpenGestures()
+{
+    const bool dragging = std::exchange (dragMode, DragMode::none) != DragMode::none;
+    endAdjust();
+    if (dragging)
+        repaint();
 }
 
 void MaterialWaveformWindow::beginAdjust()

@@ -5,7 +5,7 @@
 
 #include "domain/MarkerMap.h"
 #include "domain/TargetDescriptors.h"
-#include "editor/GrainDisplayTable.h"
+#include "ui/GrainDisplayTable.h"
 #include "processor/material/PreparedMaterial.h"
 #include "ui/ZorelTheme.h"
 
@@ -248,6 +248,7 @@ void MaterialWaveformWindow::rebuildPaths (const WaveformGeometry& geometry)
         bodyPath.lineTo (*it);
     bodyPath.closeSubPath();
     pathCacheArea = area;
+    ++pathsBuilt;
 }
 
 const juce::Path& MaterialWaveformWindow::upperOutlinePath()
@@ -448,18 +449,37 @@ void MaterialWaveformWindow::paintWaveform (juce::Graphics& g, const WaveformGeo
     rebuildPaths (geometry);
     if (geometry.waveW <= 0)
         return;
-    const auto text = muted (zorelui::color::textPrimary);
-    g.setColour (text.withAlpha ((juce::uint8) 0x29));
-    g.fillPath (bodyPath);
-    g.setColour (text.withAlpha ((juce::uint8) 0xb8));
-    g.strokePath (upperOutline, juce::PathStrokeType (1.0f));
-    g.strokePath (lowerOutline, juce::PathStrokeType (1.0f));
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const WaveLayerKey key { pathsBuilt, pixelScale > 0.0f ? pixelScale : 1.0f, muted (zorelui::color::textPrimary),
+                             getWidth(), getHeight() };
+    if (! waveLayer.isValid() || ! (waveLayerKey == key))
+    {
+        waveLayer = juce::Image (juce::Image::ARGB,
+                                 std::max (1, (int) std::ceil ((float) key.width * key.pixelScale)),
+                                 std::max (1, (int) std::ceil ((float) key.height * key.pixelScale)), true);
+        juce::Graphics ig (waveLayer);
+        ig.addTransform (juce::AffineTransform::scale (key.pixelScale));
+        ig.setColour (key.colour.withAlpha ((juce::uint8) 0x29));
+        ig.fillPath (bodyPath);
+        ig.setColour (key.colour.withAlpha ((juce::uint8) 0xb8));
+        ig.strokePath (upperOutline, juce::PathStrokeType (1.0f));
+        ig.strokePath (lowerOutline, juce::PathStrokeType (1.0f));
+        waveLayerKey = key;
+    }
+    // Pixel for pixel: the copy needs no filtering.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (waveLayer, juce::AffineTransform::scale (1.0f / key.pixelScale));
 }
 
 void MaterialWaveformWindow::paintStrip (juce::Graphics& g, const WaveformGeometry& geometry)
 {
     const int startX = geometry.handleX (trimStart), endX = geometry.handleX (trimEnd);
     const float stripTop = (float) geometry.stripTop;
+    // The grain area's repaints do not reach the strip: its bars need not be gathered.
+    if (! g.clipRegionIntersects ({ 0, geometry.stripTop - 1, getWidth(), getHeight() - geometry.stripTop + 1 }))
+        return;
     if (getWidth() >= 11)
     {
         const float divisor = overviewPeak > 0.0f ? overviewPeak : 1.0f;

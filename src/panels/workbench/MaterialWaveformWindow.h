@@ -12,6 +12,7 @@
 #include "domain/MaterialMarkerState.h"
 #include "domain/SourceSection.h"
 #include "panels/workbench/WaveformGeometry.h"
+#include "ui/OpenGestures.h"
 
 namespace zorel
 {
@@ -22,7 +23,7 @@ struct GrainDisplayTable;
 // its owner pushes into it and hands every edit back through its callbacks; it
 // never touches parameters, the processor or the modulation model itself.
 // Message thread only.
-class MaterialWaveformWindow : public juce::Component, public juce::SettableTooltipClient
+class MaterialWaveformWindow : public juce::Component, public juce::SettableTooltipClient, public OpenGestureHolder
 {
 public:
     enum class DragMode : int
@@ -115,6 +116,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void endOpenGestures() override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
     const domain::MaterialMarkerState& getMarkerState() const noexcept { return markerState; }
@@ -174,6 +176,20 @@ private:
     int flashLayer = -1;
     juce::Path upperOutline, lowerOutline, bodyPath;
     juce::Rectangle<int> pathCacheArea;
+    // The outline and body drawn once at the device's pixel scale: a frame of
+    // grain flashes copies them instead of filling the paths again.
+    struct WaveLayerKey
+    {
+        std::uint64_t paths = 0;
+        float pixelScale = 0.0f;
+        juce::Colour colour;
+        int width = 0, height = 0;
+
+        bool operator== (const WaveLayerKey&) const = default;
+    };
+    std::uint64_t pathsBuilt = 0;
+    juce::Image waveLayer;
+    WaveLayerKey waveLayerKey;
     bool bypassed = false;
     std::vector<float> overviewMinimum, overviewMaximum;
     float overviewPeak = 0.0f;

@@ -93,10 +93,14 @@ MaterialWorkbenchPanel::MaterialWorkbenchPanel (juce::AudioProcessorValueTreeSta
     };
     for (auto* field : { &gainField, &rootField, &fragmentField, &pitchField, static_cast<ZorelSettingValue*> (&shapeField),
                          &fadeInField, &fadeOutField, &panField, &directionField })
-        field->onDragStart = [this] {
+    {
+        // Before the attachment opens its step, so that what an earlier drag left
+        // unflushed goes to that drag's step; and after it, to name this one.
+        field->onBeforeDragStart = field->onDragStart = [this] {
             if (workbenchCallbacks.beginMaterialAdjust)
                 workbenchCallbacks.beginMaterialAdjust (layerForCallbacks());
         };
+    }
 
     waveform.onMarkersChanged = [this] (const domain::MaterialMarkerState& state, bool startsNewEdit) {
         if (workbenchCallbacks.commitMarkerEdit)
@@ -106,14 +110,20 @@ MaterialWorkbenchPanel::MaterialWorkbenchPanel (juce::AudioProcessorValueTreeSta
     waveform.onTrimChanged = [this] (float start, float end) {
         if (refreshing)
             return;
-        holdDragOn (waveform.getDragMode() == MaterialWaveformWindow::DragMode::trimEnd ? rangeEndSlider
-                                                                                        : rangeStartSlider);
+        const bool endDragged = waveform.getDragMode() == MaterialWaveformWindow::DragMode::trimEnd;
+        auto& other = endDragged ? rangeStartSlider : rangeEndSlider;
+        // The other handle is written too, and moves when a host or a preset left
+        // the start above the end: then its gesture opens with the drag's.
+        if (other.getValue() != (double) (endDragged ? start : end))
+            holdDragOn ({ endDragged ? &rangeEndSlider : &rangeStartSlider, &other });
+        else
+            holdDragOn ({ endDragged ? &rangeEndSlider : &rangeStartSlider });
         rangeStartSlider.setValue (start, juce::sendNotificationSync);
         rangeEndSlider.setValue (end, juce::sendNotificationSync);
         pushOverlayToWaveform();
     };
     waveform.onProbeChanged = [this] (float value) {
-        holdDragOn (probeKnob.primarySlider);
+        holdDragOn ({ &probeKnob.primarySlider });
         probeKnob.primarySlider.setValue (value, juce::sendNotificationSync);
         pushOverlayToWaveform();
     };
@@ -374,18 +384,19 @@ void MaterialWorkbenchPanel::pushOverlayToWaveform()
 }
 
 //==============================================================================
-void MaterialWorkbenchPanel::holdDragOn (juce::Slider& slider)
+void MaterialWorkbenchPanel::holdDragOn (std::initializer_list<juce::Slider*> sliders)
 {
-    if (heldDrag != nullptr)
+    if (! heldDrags.empty())
         return;
-    heldDrag = std::make_unique<juce::Slider::ScopedDragNotification> (slider);
-    // Opening the host gesture starts an unnamed undo step; the adjustment's own
+    for (auto* slider : sliders)
+        heldDrags.push_back (std::make_unique<juce::Slider::ScopedDragNotification> (*slider));
+    // Opening the host gestures starts an unnamed undo step; the adjustment's own
     // name is given again so the drag stays one "Adjust Material" step.
     if (workbenchCallbacks.beginMaterialAdjust)
         workbenchCallbacks.beginMaterialAdjust (layerForCallbacks());
 }
 
-void MaterialWorkbenchPanel::releaseHeldDrag() { heldDrag.reset(); }
+void MaterialWorkbenchPanel::releaseHeldDrag() { heldDrags.clear(); }
 
 //==============================================================================
 void MaterialWorkbenchPanel::commitLock (bool fragmentLock)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "domain/MaterialMarkerState.h"
-#include "editor/LibraryItemSelector.h"
+#include "ui/LibraryItemSelector.h"
 #include "panels/PanelFrame.h"
 #include "panels/workbench/MaterialLayerOrnament.h"
 #include "panels/workbench/MaterialLockButton.h"
@@ -120,7 +122,7 @@ private:
 
     // A window drag of the trim or the probe is one host gesture: the slider it
     // moves holds its drag notification from the first change to the window's end.
-    void holdDragOn (juce::Slider& slider);
+    void holdDragOn (std::initializer_list<juce::Slider*> sliders);
     void releaseHeldDrag();
 
     bool refreshing = false;
@@ -128,7 +130,7 @@ private:
     std::shared_ptr<const PreparedMaterial> material;
     int overviewRevision = 0;
     Callbacks workbenchCallbacks;
-    std::unique_ptr<juce::Slider::ScopedDragNotification> heldDrag;
+    std::vector<std::unique_ptr<juce::Slider::ScopedDragNotification>> heldDrags;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MaterialWorkbenchPanel)
 };

@@ -1,6 +1,9 @@
 #include "processor/PluginProcessor.h"
 
+#include <vector>
+
 #include "processor/material/PreparedMaterial.h"
+#include "processor/material/SharedMaterialDecoder.h"
 #include "processor/WorkerLink.h"
 
 // Decoding happens on the single worker, never on the message or audio thread;
@@ -102,6 +105,18 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (WorkerLin
     };
 
     const int count = std::min (files.size(), numSlots);
+    std::vector<juce::File> layerFiles ((size_t) numSlots);
+    for (int i = 0; i < count; ++i)
+        layerFiles[(size_t) ((start + i) % numSlots)] = files.getReference (i);
+    if (stale())
+        return change;
+    if (const auto over = SharedMaterialDecoder::firstLayerOverTotal (layerFiles); over >= 0)
+    {
+        change.error = SharedMaterialDecoder::doesNotFitMessage (over);
+        return change;
+    }
+
+    SharedMaterialDecoder decoder;
     for (int i = 0; i < count; ++i)
     {
         if (stale())
@@ -111,7 +126,7 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (WorkerLin
         const auto& file = files.getReference (i);
         try
         {
-            slot.material = PreparedMaterial::decode (file, change.error, stale);
+            slot.material = decoder.decode (file, change.error, stale);
         }
         catch (const std::exception&)
         {

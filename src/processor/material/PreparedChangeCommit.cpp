@@ -30,6 +30,10 @@ ZorelAudioProcessor::PreparationResult ZorelAudioProcessor::commitPreparedChange
         commitMaterialEdit (change);
         return PreparationResult::applied;
     }
+    if (onMessageThread())
+        stateReplacement.sendSynchronousChangeMessage();
+    else
+        stateReplacement.sendChangeMessage();
     if (request.recordInHistory && onMessageThread())
         return commitUndoablePresetLoad (change);
     replaceStateDirectly (change);

@@ -1,10 +1,14 @@
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "processor/presets/ContentLibrary.h"
 #include "processor/presets/HostState.h"
 #include "processor/presets/OutsideXml.h"
 #include "processor/material/PreparedMaterial.h"
 #include "processor/material/PreparedMaterialFileTypes.h"
+#include "processor/material/SharedMaterialDecoder.h"
 #include "processor/presets/PresetState.h"
 #include "processor/WorkerLink.h"
 
@@ -79,11 +83,11 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::preparePreset (WorkerLi
         link.visit ([&] (ZorelAudioProcessor& processor) { isCurrent = processor.isMaterialRequestCurrent (prepared); });
         return ! isCurrent;
     };
+    // The slots first, so the files of all layers are known before any is decoded.
+    std::vector<int> loadedSlots;
+    std::vector<juce::File> layerFiles ((size_t) numSlots);
     for (const auto& entry : prepared.presetTree.getChildWithName ("materials"))
     {
-        if (stale())
-            break;
-
         const int index = entry.getProperty ("index", -1);
         if (index < 0 || index >= numSlots || ! static_cast<bool> (entry.getProperty ("loaded", false)))
             continue;
@@ -99,11 +103,30 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::preparePreset (WorkerLi
         const int playbackState = entry.getProperty ("playbackState", 0);
         slot.playbackState = playbackState >= 0 && playbackState <= 3 ? playbackState : 0;
         readMarkers (entry.getChildWithName ("markers"), slot.markers);
+        if (std::find (loadedSlots.begin(), loadedSlots.end(), index) == loadedSlots.end())
+            loadedSlots.push_back (index);
+        layerFiles[(size_t) index] = source;
+    }
 
+    if (stale())
+        return change;
+    if (const auto over = SharedMaterialDecoder::firstLayerOverTotal (layerFiles); over >= 0)
+    {
+        change.error = SharedMaterialDecoder::doesNotFitMessage (over);
+        return change;
+    }
+
+    SharedMaterialDecoder decoder;
+    for (const int index : loadedSlots)
+    {
+        if (stale())
+            break;
+
+        auto& slot = prepared.edit.slots[(size_t) index];
         juce::String reason;
         try
         {
-            slot.material = PreparedMaterial::decode (source, reason, stale);
+            slot.material = decoder.decode (*slot.source, reason, stale);
         }
         catch (const std::exception&)
         {

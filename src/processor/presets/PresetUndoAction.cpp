@@ -1,6 +1,7 @@
 #include "processor/presets/PresetUndoAction.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "processor/material/MaterialUndoAction.h"
 #include "processor/material/PreparedMaterial.h"
@@ -55,9 +56,16 @@ std::uint64_t ZorelAudioProcessor::PresetUndoAction::retainedSize (const PresetH
 {
     std::uint64_t bytes = xmlBytes (state.parameterTree) + xmlBytes (state.modulation)
                           + state.cleanFingerprint.getNumBytesAsUTF8() + state.loadWarnings.getNumBytesAsUTF8();
+    // Layers that share a material hold its audio once.
+    std::vector<const PreparedMaterial*> counted;
     for (const auto& slot : state.slots)
-        if (slot.material != nullptr)
-            bytes += retainedBytes (*slot.material);
+    {
+        const auto* material = slot.material.get();
+        if (material == nullptr || std::find (counted.begin(), counted.end(), material) != counted.end())
+            continue;
+        counted.push_back (material);
+        bytes += retainedBytes (*material);
+    }
     return bytes;
 }
 } // namespace zorel

@@ -98,9 +98,10 @@ juce::File importShapePreset (const juce::File& source, const juce::File& librar
         return {};
     }
 
+    // Counted as the reader sees them: only children of type exactly "point" are points.
     int points = 0;
-    for ([[maybe_unused]] const auto* child : xml->getChildWithTagNameIterator (pointType.toString()))
-        ++points;
+    for (const auto& child : juce::ValueTree::fromXml (*xml))
+        points += child.hasType (pointType) ? 1 : 0;
     if (points < 2 || points > domain::kMaxShapePoints)
     {
         error = "Invalid shape point count.";

@@ -12,6 +12,7 @@
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
 #include "support/ui/Snapshots.h"
+#include "support/ui/TextProbes.h"
 #include "ui/ModulationTargetBinding.h"
 #include "ui/ZorelTheme.h"
 
@@ -100,7 +101,7 @@ TEST_F (FxDelayTest, ReadOutsShowDivisionsAndMilliseconds)
     rig.set ("fx_delay_sync", 0.0f);
     const std::pair<float, const char*> cases[] = {
         { 12.34f, "12.3 ms" }, { 5.0f, "5.0 ms" }, { 99.9f, "99.9 ms" }, { 250.0f, "250 ms" },
-        { 1234.5678f, "1234.57 ms" }, { 5000.0f, "5000 ms" },
+        { 999.99f, "999.99 ms" }, { 1234.5678f, "1234.6 ms" }, { 3333.33f, "3333.3 ms" }, { 5000.0f, "5000 ms" },
     };
     for (const auto& [ms, text] : cases)
     {
@@ -113,6 +114,28 @@ TEST_F (FxDelayTest, ReadOutsShowDivisionsAndMilliseconds)
     EXPECT_EQ (FX_Delay::timeText (0.5, true, divisions), "a");
     EXPECT_EQ (FX_Delay::timeText (9.0, true, divisions), "c");
     EXPECT_EQ (FX_Delay::timeText (-2.0, true, divisions), "a");
+}
+
+// Times of a second or more keep five significant digits, so every free time
+// fits the read-out's box whole, however the drag left its decimals.
+TEST_F (FxDelayTest, EveryFreeTimeFitsItsReadOutWhole)
+{
+    rig.set ("fx_delay_sync", 0.0f);
+    panel.setBounds (0, 0, 100, 156);
+    const auto font = ZorelValueDisplayKnob::valueFont();
+    for (const float ms : { 5.0f, 99.9f, 999.99f, 1234.5678f, 3333.33f, 5000.0f })
+    {
+        rig.set ("fx_delay_time_left_ms", ms);
+        const auto& text = panel.leftReadout.getValueText();
+        EXPECT_EQ (test::fittedLine (font, text, panel.leftReadout.valueArea()), text) << ms;
+    }
+
+    // Both sides with two decimals, at 200 percent, for a person to look at.
+    rig.set ("fx_delay_time_left_ms", 1234.57f);
+    rig.set ("fx_delay_time_right_ms", 3333.33f);
+    EXPECT_EQ (panel.leftReadout.getValueText(), "1234.6 ms");
+    EXPECT_EQ (panel.rightReadout.getValueText(), "3333.3 ms");
+    test::writeSnapshot (test::renderComponent (panel, 2.0f), "fx-delay-free-times-200");
 }
 
 TEST_F (FxDelayTest, ATimeDragIsOneNamedStepAndWithLinkHoldsTheOtherSidesGesture)
@@ -173,17 +196,18 @@ TEST_F (FxDelayTest, ASyncChangeDuringATimeDragLeavesNoGestureOpen)
     EXPECT_EQ (gestures.counts ("fx_delay_time_left").begins, 1);
     rig.set ("fx_delay_sync", 0.0f);
     EXPECT_EQ (gestures.counts ("fx_delay_time_left").ends, 1);
-    // The held knob's own gesture moves to the parameter it now edits.
+    // The held knob's drag ends on the parameter it began on; the rest of the
+    // press, whose origin is in the other parameter's units, writes nothing.
     EXPECT_EQ (gestures.counts ("fx_delay_time_right").ends, 1);
-    EXPECT_EQ (gestures.counts ("fx_delay_time_right_ms").begins, 1);
     mouse.dragTo (from.translated (0.0f, -30.0f));
     mouse.release();
-    for (const auto* id : { "fx_delay_time_left", "fx_delay_time_right", "fx_delay_time_right_ms" })
+    for (const auto* id : { "fx_delay_time_left", "fx_delay_time_right" })
     {
         const auto c = gestures.counts (id);
         EXPECT_EQ (c.begins, 1) << id;
         EXPECT_EQ (c.ends, 1) << id;
     }
+    EXPECT_EQ (gestures.counts ("fx_delay_time_right_ms"), test::GestureProbe::Counts {});
     EXPECT_EQ (gestures.counts ("fx_delay_time_left_ms").begins, 0) << "the link gesture is not reopened";
 }
 

@@ -384,6 +384,47 @@ TEST_F (FxEqTest, DragsAndWheelStepsOnTheCurveAreNamedSteps)
     EXPECT_EQ (rig.undo.getUndoDescription(), "Adjust EQ Band");
 }
 
+// An upward curve drag writes the gain that keeps the handle under the pointer:
+// 36 dB over the inner height for the bell, twice that for a shelf, whose
+// response at its corner is half its gain; Shift drags a fifth as far.
+TEST_F (FxEqTest, AnUpwardCurveDragKeepsTheBandsHandleUnderThePointer)
+{
+    test::DesktopWindow window (panel);
+    test::PeerMouse mouse (panel);
+    const auto h = panel.curve.innerHeight();
+    ASSERT_EQ (h, 34.0f);
+    const struct
+    {
+        int band;
+        float hz;
+        int mods;
+        float dbPerUnit;
+    } drags[] = {
+        { 1, 1000.0f, test::leftButton, 36.0f / h },                                             // bell
+        { 0, 100.0f, test::leftButton, 2.0f * 36.0f / h },                                       // low shelf
+        { 2, 8000.0f, test::leftButton, 2.0f * 36.0f / h },                                      // high shelf
+        { 0, 100.0f, test::leftButton | juce::ModifierKeys::shiftModifier, 0.4f * 36.0f / h }, // fine shelf
+    };
+    for (const auto& drag : drags)
+    {
+        SCOPED_TRACE (juce::String (drag.band) + " mods " + juce::String (drag.mods));
+        setBand (0, 100.0f, 0.0f, 0.7071f);
+        setBand (1, 1000.0f, 0.0f, 1.0f);
+        setBand (2, 8000.0f, 0.0f, 0.7071f);
+        rig.flush();
+        mouse.advance (1000);
+        const auto from = handle (drag.band);
+        mouse.drag (from, from.translated (0.0f, -6.0f), drag.mods);
+        EXPECT_EQ (panel.getSelectedBand(), drag.band);
+        EXPECT_NEAR (rig.value (params::fxEqGain (drag.band)), 6.0f * drag.dbPerUnit, 0.06f);
+        if (drag.mods == test::leftButton)
+        {
+            EXPECT_NEAR (handle (drag.band).y, from.y - 6.0f, 0.1f) << "the handle follows the pointer";
+        }
+        EXPECT_NEAR (rig.value (params::fxEqFrequency (drag.band)), drag.hz, 0.5f) << "straight up keeps the frequency";
+    }
+}
+
 TEST_F (FxEqTest, TextsLedsAndAlphasFollowTheParameters)
 {
     const std::pair<double, const char*> gains[] = { { 0.0, "0.0" }, { 3.46, "+3.5" }, { -2.0, "-2.0" }, { 18.0, "+18.0" } };

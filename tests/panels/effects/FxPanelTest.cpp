@@ -281,6 +281,24 @@ TEST_F (FxPanelTest, HostAutomationDuringADragMovesTheRackAndCancelsThePreview)
     EXPECT_EQ (gestures.counts ("fx_chain_order").begins, 1);
 }
 
+// A state restored or a preset committed soon after the window opened writes
+// the order again, unchanged: the drag goes on and its drop is written.
+TEST_F (FxPanelTest, ANoticeOfTheSameOrderKeepsTheDragTheUserBegan)
+{
+    test::DesktopWindow window (rack);
+    test::PeerMouse mouse (rack);
+    const auto from = toggleCentre (2);
+    mouse.press (from);
+    mouse.dragTo ({ (float) centreOf (0) - 1.0f, from.y });
+    ASSERT_EQ (rack.getPreviewOrder(), (EffectOrder { 2, 0, 1, 3, 4 }));
+
+    rig.set ("fx_chain_order", 0.0f);
+    EXPECT_EQ (rack.getDraggedEffect(), 2);
+    EXPECT_EQ (rack.getPreviewOrder(), (EffectOrder { 2, 0, 1, 3, 4 }));
+    mouse.release();
+    EXPECT_EQ (storedCode(), 48);
+}
+
 TEST_F (FxPanelTest, EveryToggleCarriesTheReorderHintAndTheDraggedPanelIsOutlined)
 {
     for (int effect = 0; effect < 5; ++effect)

@@ -13,6 +13,7 @@
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Snapshots.h"
 #include "ui/ModulationTargetBinding.h"
+#include "ui/ZorelTheme.h"
 
 namespace zorel
 {
@@ -186,6 +187,22 @@ TEST_F (FxRackInEditor, TheEqCurveAndTheCompressorMeterShowWhileNotesPlay)
     EXPECT_GT (meter.heldPeak (0), 0.05f);
     EXPECT_GT (meter.heldPeak (1), 0.05f);
     EXPECT_GT (meter.displayedReductionDb(), 1.0f);
+    // The bar shows that reduction: from the threshold line down by as many dB
+    // of the meter's scale.
+    {
+        constexpr float scale = 4.0f;
+        const test::PixelProbe probe (test::renderComponent (meter, scale), scale);
+        const auto bar = zorelui::color::panelBottom.withAlpha (1.0f).interpolatedWith (
+            zorelui::instanceAccent (&meter, zorelui::color::accentPrimary), 230.0f / 255.0f);
+        const auto top = meter.thresholdMarkerY();
+        const auto reachedDb = meter.threshold().getValue() - meter.displayedReductionDb();
+        const auto foot = meter.yOfPosition (meter.positionOfThreshold (reachedDb));
+        ASSERT_GT (foot - top, 4.0f) << meter.displayedReductionDb() << " dB";
+        for (const auto& [y, inBar] : { std::pair { top - 1.5f, false }, std::pair { top + 1.5f, true },
+                                        std::pair { foot - 1.5f, true }, std::pair { foot + 1.5f, false } })
+            EXPECT_EQ (test::channelDistance (probe.at (12.0f, y), bar) <= 16, inBar)
+                << "at " << y << " (bar " << top << " to " << foot << "): " << probe.at (12.0f, y).toString();
+    }
     EXPECT_EQ (eq.curve.getCurveSampleRate(), 48000.0);
     EXPECT_NEAR (eq.curve.levelAt (1000.0), 6.0, 0.3);
     EXPECT_NEAR (eq.curve.levelAt (150.0), 3.0, 0.3) << "the shelf at half its gain";

@@ -1,6 +1,6 @@
 // The level meter in both roles: its ballistics on the editor's clock, its scale,
 // which control a press picks, the edits it makes as host gestures with their
-// undo names, and the bands it paints.
+// undo names, and the bands and the reduction bar it paints.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "panels/effects/OutputLevelMeter.h"
 #include "processor/PluginProcessor.h"
+#include "support/ui/DesktopWindow.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/ManualClock.h"
 #include "support/ui/MenuRecorder.h"
@@ -158,6 +159,76 @@ TEST_F (OutputLevelMeterTest, BallisticsFollowTheInjectedClock)
     reduction.stageSwitch().setToggleState (false, juce::dontSendNotification);
     reduction.updateLevels (0.0f, 0.0f, 10.0f);
     EXPECT_EQ (reduction.displayedReductionDb(), 0.0f) << "a switched-off stage shows no reduction";
+}
+
+// Sixty frames a second reach the meter; it repaints only for those that change
+// what it shows: a fill, a clip dot (lit, or its hold ended) or the reduction bar.
+TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyWhenWhatItShowsChanged)
+{
+    OutputLevelMeter meter;
+    meter.stageSwitch().setToggleState (true, juce::dontSendNotification);
+    meter.setSize (30, 200);
+    EXPECT_TRUE (meter.isOpaque());
+    test::DesktopWindow window (meter);
+    ASSERT_TRUE (pumpUntil ([&meter] { return meter.paints.count > 0; }));
+    // Until the window's first paints are over.
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        meter.paints.reset();
+        pump (100);
+        return meter.paints.count == 0;
+    }));
+
+    // A frame's repaint shows as a paint once the window's loop has run; one that
+    // asked for none shows nothing within a tenth of a second.
+    const auto frameAfter = [&] (double seconds, float peak, float reductionDb)
+    {
+        meter.paints.reset();
+        clock.advance (seconds);
+        meter.updateLevels (peak, 0.0f, reductionDb);
+    };
+    // The switch across the top strip paints on its own; the ladders lie below it.
+    const juce::Rectangle<int> ladders { 0, 15, 30, 185 };
+    const auto ladderPainted = [&meter, ladders] { return meter.paints.area.intersects (ladders); };
+    const auto painted = [&] { return pumpUntil (ladderPainted); };
+    const auto stayed = [&]
+    {
+        pump (100);
+        return ! ladderPainted();
+    };
+    constexpr double frame = 1.0 / 60.0;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        frameAfter (frame, 0.0f, 0.0f);
+        EXPECT_TRUE (stayed()) << "silence";
+    }
+    frameAfter (frame, 0.5f, 0.0f);
+    EXPECT_TRUE (painted()) << "the fill rose";
+    frameAfter (frame, 0.0f, 0.0f);
+    EXPECT_TRUE (painted()) << "the fill falls";
+    while (meter.heldPeak (0) > 0.0f)
+        frameAfter (1.0, 0.0f, 0.0f);
+    pump (100);
+    frameAfter (frame, 0.0f, 0.0f);
+    EXPECT_TRUE (stayed()) << "fallen to nothing";
+
+    frameAfter (frame, 1.0f, 0.0f);
+    EXPECT_TRUE (painted()) << "clipped";
+    for (int i = 0; i < 30; ++i)
+        frameAfter (frame, 0.99f, 0.0f);
+    pump (100);
+    frameAfter (frame, 0.99f, 0.0f);
+    EXPECT_TRUE (stayed()) << "a steady fill with the clip dot lit";
+    frameAfter (0.6, 0.99f, 0.0f);
+    EXPECT_TRUE (painted()) << "the clip dot's hold ended";
+    frameAfter (frame, 0.99f, 0.0f);
+    EXPECT_TRUE (stayed());
+
+    frameAfter (frame, 0.99f, 10.0f);
+    EXPECT_TRUE (painted()) << "the reduction bar appeared";
+    frameAfter (frame, 0.99f, 10.0f);
+    EXPECT_TRUE (stayed()) << "and holds";
 }
 
 TEST_F (OutputLevelMeterTest, ScaleAndGeometryOfBothRoles)
@@ -409,6 +480,53 @@ TEST_F (OutputLevelMeterTest, PaintsTheBandsAtTheHeightsTheScaleGives)
     for (const auto& [x, index] : { std::pair { left, 24 }, std::pair { left, 31 }, std::pair { right, 31 } })
         EXPECT_LT (test::channelDistance (probe.at (x, meter.yOfPosition (index / 40.0f)), background), 40)
             << x << " dot " << index;
+}
+
+// The reduction bar hangs from the threshold line, as long as the reduction
+// measures on the meter's own scale: the column at the centre shows the bar's
+// colour just below its top and just above its foot, and none above the top or
+// past the foot.
+TEST_F (OutputLevelMeterTest, TheReductionBarHangsFromTheThresholdAsFarAsTheReductionReaches)
+{
+    struct Case
+    {
+        Role role;
+        double threshold;
+        float reductionDb;
+        float topPosition, footPosition; // on the role's scale
+    } cases[] = {
+        { Role::compressor, -12.0, 6.0f, 0.6f, 0.525f },
+        { Role::compressor, 0.0, 24.0f, 0.75f, 0.45f },
+        { Role::compressor, -24.0, 60.0f, 0.45f, 0.0f }, // stops at the foot of the scale
+        { Role::output, -6.0, 9.0f, 0.675f, 0.5625f },
+    };
+    constexpr float scale = 4.0f, cx = 12.0f;
+    for (const auto& c : cases)
+    {
+        OutputLevelMeter meter (c.role);
+        meter.setSize (24, 200);
+        meter.gain().setValue (meter.gain().getMaximum()); // the handle out of the way, at the top
+        meter.threshold().setValue (c.threshold);
+        meter.stageSwitch().setToggleState (true, juce::dontSendNotification);
+        meter.updateLevels (0.0f, 0.0f, c.reductionDb);
+        const auto image = test::renderComponent (meter, scale);
+        const test::PixelProbe probe (image, scale);
+        const auto background = zorelui::color::panelBottom.withAlpha (1.0f);
+        const auto accent = zorelui::instanceAccent (&meter, zorelui::color::accentPrimary);
+        const auto bar = background.interpolatedWith (accent, 230.0f / 255.0f);
+        const auto isBar = [&] (float y) { return test::channelDistance (probe.at (cx, y), bar) <= 16; };
+        const auto top = meter.yOfPosition (c.topPosition), foot = meter.yOfPosition (c.footPosition);
+        const auto label = juce::String (c.role == Role::output ? "output " : "compressor ") + juce::String (c.threshold)
+                           + " dB less " + juce::String (c.reductionDb) + " dB";
+        ASSERT_NEAR (meter.thresholdMarkerY(), top, 0.01f) << label;
+        EXPECT_FALSE (isBar (top - 2.0f)) << label << ": " << probe.at (cx, top - 2.0f).toString();
+        EXPECT_TRUE (isBar (top + 2.0f)) << label << ": " << probe.at (cx, top + 2.0f).toString();
+        EXPECT_TRUE (isBar (foot - 2.0f)) << label << ": " << probe.at (cx, foot - 2.0f).toString();
+        if (c.footPosition > 0.0f)
+        {
+            EXPECT_FALSE (isBar (foot + 2.0f)) << label << ": " << probe.at (cx, foot + 2.0f).toString();
+        }
+    }
 }
 } // namespace
 } // namespace zorel

@@ -3,12 +3,14 @@
 // module shows and enables with their texts, the undo step each click or drag
 // leaves, the rate's two ranges, and a drag that a model change must not move.
 
+#include <algorithm>
 #include <cmath>
 
 #include "panels/modengine/ModEnginePanelRig.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
 #include "support/ui/Snapshots.h"
+#include "ui/ZorelJuceCompat.h"
 
 namespace zorel::test
 {
@@ -449,6 +451,37 @@ TEST_F (ModEngineSourceSettings, Snapshots)
         for (float x = mode.getX() + 2.0f; x < mode.getRight() - 2.0f; x += 0.5f)
             ink += probe.at (x, y).getBrightness() > 0.5f ? 1 : 0;
     EXPECT_GT (ink, 20);
+
+    // And it reads "CYCLIC": the ink of the value row against the word set in
+    // the row's bold 10-unit face, centred in the row, at the same scale; any
+    // other mode's word leaves a different ink.
+    const auto row = juce::Rectangle<float> (mode.getX() + 2.0f, mode.getY() + 10.0f, mode.getWidth() - 4.0f, 12.0f);
+    const auto pixels = (row * 1.5f).getSmallestIntegerContainer().getIntersection (image.getBounds());
+    float brightest = 0.0f;
+    for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+        for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+            brightest = std::max (brightest, image.getPixelAt (x, y).getBrightness());
+    ASSERT_GT (brightest, 0.3f);
+    const auto mismatches = [&] (const juce::String& word)
+    {
+        juce::Image reference (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        {
+            juce::Graphics g (reference);
+            g.addTransform (juce::AffineTransform::scale (1.5f));
+            g.setFont (compat::FontOptions (10.0f, juce::Font::bold));
+            g.setColour (juce::Colours::white);
+            g.drawFittedText (word, row.toNearestInt(), juce::Justification::centred, 1);
+        }
+        int count = 0;
+        for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+            for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                count += (image.getPixelAt (x, y).getBrightness() > 0.5f * brightest)
+                         != (reference.getPixelAt (x, y).getAlpha() > 127);
+        return count;
+    };
+    EXPECT_LT (mismatches ("CYCLIC"), 12);
+    for (const auto* other : { "NOTE", "GRAIN BIRTH", "FREE", "EVO" })
+        EXPECT_GT (mismatches (other), 40) << other;
 }
 } // namespace
 } // namespace zorel::test

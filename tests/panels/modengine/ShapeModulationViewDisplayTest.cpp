@@ -205,6 +205,44 @@ TEST_F (ShapeViewTest, AnUndoThatMakesTheSlotAgainIsFollowed)
     EXPECT_EQ (view.shownConfig().curve, domain::ShapeCurve {});
 }
 
+// The selected slot changes kind under an unchanged selection (a load, a
+// restore or an undo puts another kind of module in it): each editor takes the
+// source when it becomes its kind and lets it go when it stops being.
+TEST_F (ShapeViewTest, ASlotThatChangesKindIsFollowedBothWays)
+{
+    for (const bool probability : { false, true })
+    {
+        SCOPED_TRACE (probability ? "probability editor" : "shape editor");
+        const auto from = probability ? domain::ModulatorType::shape : domain::ModulatorType::random;
+        const auto to = probability ? domain::ModulatorType::random : domain::ModulatorType::shape;
+        const auto slot = probability ? shapeSlot : randomSlot;
+        auto& view = show (probability, slot);
+        ASSERT_EQ (model.configuration (slot).type, from);
+        EXPECT_FALSE (view.shownSource().has_value());
+
+        {
+            const std::scoped_lock lock (model.mutex);
+            const ModulationModel::Mutation mutation (model);
+            undo.beginNewTransaction ("Replace Module");
+            model.getState().removeChild (model.sourceNode (slot), &undo);
+            model.getState().appendChild (ModulationDocument::makeSource (slot, to), &undo);
+        }
+        deliver();
+        EXPECT_EQ (view.shownSource(), model.handle (slot));
+        EXPECT_EQ (view.shownConfig().curve, curveIn (slot));
+        if (! probability)
+        {
+            EXPECT_TRUE (dynamic_cast<LibraryItemSelector*> (child (view, "Shape preset name"))->isEnabled());
+        }
+
+        ASSERT_TRUE (undo.undo());
+        deliver();
+        EXPECT_FALSE (view.shownSource().has_value()) << "back to the other kind";
+        EXPECT_EQ (view.shownConfig().curve, domain::ShapeCurve {});
+        undo.clearUndoHistory();
+    }
+}
+
 // The colour a translucent layer leaves on the panel's background.
 juce::Colour over (juce::Colour background, juce::Colour layer, int alpha)
 {

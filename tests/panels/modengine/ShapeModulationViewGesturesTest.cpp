@@ -4,6 +4,7 @@
 // step, and gestures that lose their source midway.
 
 #include "panels/modengine/ShapeViewRig.h"
+#include "ui/OpenGestures.h"
 
 namespace zorel::test
 {
@@ -340,6 +341,46 @@ TEST_F (ShapeGestures, AGestureWhoseSourceIsReplacedMidwayEndsAndStoresNothing)
     deliver();
     EXPECT_EQ (stored(), fivePoints);
     EXPECT_EQ (history.redoSteps(), 1) << "nothing was stored after the undo";
+}
+
+// An undo in the middle of a drag of the same source, after the editor ended
+// the open gestures as it does before every undo: the release stores nothing,
+// so what the undo restored stays and its redo is kept.
+TEST_F (ShapeGestures, AnUndoMidDragStandsAfterTheRelease)
+{
+    struct Case
+    {
+        const char* kind;
+        float t;
+    } cases[] = { { "point", 0.25f }, { "bend", 0.625f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        auto& view = open (fivePoints);
+        undo.clearUndoHistory();
+        mouse->drag (at (0.5f, 0.8f), at (0.5f, 0.6f));
+        deliver();
+        ASSERT_EQ (history.steps(), 1);
+
+        const auto start = at (c.t, stored().value (c.t));
+        mouse->advance (1000);
+        mouse->press (start);
+        mouse->dragTo (start + juce::Point<float> (0.0f, -20.0f));
+        endOpenGesturesIn (view);
+        ASSERT_TRUE (undo.undo());
+        deliver();
+        const auto restored = stored();
+        const auto redo = history.redoSteps();
+        mouse->dragTo (start + juce::Point<float> (0.0f, -40.0f));
+        mouse->release();
+        deliver();
+        EXPECT_EQ (stored(), restored);
+        EXPECT_EQ (history.redoSteps(), redo) << "nothing was stored after the undo";
+        EXPECT_GE (redo, 1);
+        for (const auto& name : history.names())
+            EXPECT_TRUE (name.isNotEmpty());
+        mouse->advance (1000);
+    }
 }
 
 TEST_F (ShapeGestures, TheProbabilityEditorEditsTheLeftHalfAndLetsTheRestThrough)

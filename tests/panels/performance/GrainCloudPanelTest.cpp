@@ -53,9 +53,12 @@ TEST_F (GrainCloudPanelTest, RenamesAreKeptUpperCaseAndShortAndTheDefaultShowsEm
         textEditor->insertTextAtCaret (r.typed);
         ASSERT_TRUE (runPosted()) << "the editor's change notice";
         EXPECT_EQ (textEditor->getText(), GrainCloudPanel::keptName (r.typed)) << "typing shows upper case";
-        cloud.markers[(size_t) r.marker].nameLabel.hideEditor (false);
-        pump (60);
-        EXPECT_EQ (cloud.markers[(size_t) r.marker].nameLabel.getText(), r.label) << r.typed;
+        auto& label = cloud.markers[(size_t) r.marker].nameLabel;
+        label.hideEditor (false);
+        // A name equal to the default shows empty only once the model's change
+        // notice, which comes on the message loop's own time, has reached the panel.
+        EXPECT_TRUE (pumpUntil ([&label, &r] { return label.getText() == r.label; })) << r.typed;
+        EXPECT_EQ (label.getText(), r.label) << r.typed;
         EXPECT_EQ (modelName (r.marker), r.model) << r.typed;
     }
     EXPECT_EQ (cloud.markers[0].nameLabel.getName(), "Macro X name");

@@ -1,8 +1,11 @@
 // The XY pad in the running editor: one drag moves Macro X and Y in one undo
 // step with one host gesture each, pinned at the edges, slowed by Shift, ignored
-// for popup presses and a pad without size; automation moves the dot; and the
-// flash geometry (sectors per loaded layer, streak direction) as painted.
+// for popup presses and a pad without size; automation moves the dot; the
+// flash geometry (sectors per loaded layer, streak direction, the bend of the
+// grain's pitch) as painted; and the glows of the edges the dot comes near.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "panels/performance/ZoruveziEditorRig.h"
@@ -198,6 +201,100 @@ TEST_F (GrainCloudViewTest, StreaksRunFromTheDotOutOrFromTheRimInAndArePainted)
         EXPECT_LT (streak.head.getDistanceFrom (streak.rim), streak.head.getDistanceFrom (dot())) << "near the rim at mid-life";
         EXPECT_GT (probe.at (streak.head.x, streak.head.y).getBrightness(), background.getBrightness() + 0.2f)
             << streak.head.toString();
+    }
+}
+
+// A grain's pitch bends its streak to one side: pitched up to the right of its
+// flight (y down), pitched down to the left, in proportion to its transposition
+// over two octaves and no further; an untransposed grain flies straight. The
+// head's distance from the chord is the curve's bulge at the head's progress.
+TEST_F (GrainCloudViewTest, AGrainsPitchBendsItsStreakToOneSide)
+{
+    auto flash = GrainCloudView::GrainFlash {};
+    flash.active = true;
+    flash.loadedCount = 1;
+    flash.position = 0.3f; // towards the lower right, away from both axes
+    flash.lifetimeMs = 600.0f;
+    const struct
+    {
+        float rate;
+        int direction;
+        float bend; // of the full bend, to the right of the flight
+    } cases[] = {
+        { 4.0f, 1, 1.0f }, { 2.0f, 1, 0.5f }, { 1.0f, 1, 0.0f },   { 0.5f, 1, -0.5f },
+        { 0.25f, 1, -1.0f }, { 16.0f, 1, 1.0f }, { 2.0f, -1, 0.5f }, { 0.25f, -1, -1.0f },
+    };
+    const auto full = 0.43f * (float) std::min (view.getWidth(), view.getHeight()) * 0.34f;
+    for (const auto& c : cases)
+    {
+        flash.rate = c.rate;
+        flash.direction = c.direction;
+        const auto streak = view.streakFor (flash, 300.0f);
+        ASSERT_TRUE (streak.has_value());
+        const auto from = c.direction > 0 ? dot() : streak->rim, to = c.direction > 0 ? streak->rim : dot();
+        const auto dir = (to - from) / from.getDistanceFrom (to);
+        const juce::Point<float> right { -dir.y, dir.x };
+        const auto e = c.direction > 0 ? 1.0f - 0.125f : 0.125f; // the ease at half the lifetime
+        const auto side = (streak->head - from).getDotProduct (right);
+        EXPECT_NEAR (side, 2.0f * (1.0f - e) * e * c.bend * full, 0.05f) << "rate " << c.rate << " direction " << c.direction;
+    }
+}
+
+// The dot lights the edge it comes near: touching an edge of its travel, a
+// glow of the accent at 0.32 at that edge, fading outwards; at a tenth of the
+// travel from the left edge, (1 - 0.1 / 0.45)^2 of it; the other edges stay
+// as they were with the dot in the middle.
+TEST_F (GrainCloudViewTest, TheDotLightsTheEdgeItComesNear)
+{
+    const auto w = (float) view.getWidth(), h = (float) view.getHeight();
+    const auto accent = zorelui::instanceAccent (&view, zorelui::color::accentPrimary);
+    const auto radius = 0.48f * std::min (w, h);
+    // The gradient's alpha at a distance from its edge point, for a strength f.
+    const auto glowAlpha = [radius] (float distance, float f)
+    {
+        const auto t = distance / radius;
+        const auto a0 = std::round (255.0f * 0.32f * f * f) / 255.0f, a1 = std::round (255.0f * 0.13f * f * f) / 255.0f;
+        return t < 0.18f ? a0 + (a1 - a0) * t / 0.18f : a1 * std::max (0.0f, 1.0f - (t - 0.18f) / 0.82f);
+    };
+    // A pixel 20 units along each edge from the dot, half a unit inside it:
+    // clear of the dot, 20.5 units from the glow's centre.
+    const auto probes = [&]
+    {
+        const auto hc = dot();
+        return std::array<juce::Point<float>, 4> { juce::Point<float> { 0.5f, hc.y + 20.5f },
+                                                   juce::Point<float> { w - 0.5f, hc.y + 20.5f },
+                                                   juce::Point<float> { hc.x + 20.5f, 0.5f },
+                                                   juce::Point<float> { hc.x + 20.5f, h - 0.5f } };
+    };
+    const auto [m, iw, ih] = view.inner();
+    const struct
+    {
+        const char* edge;
+        float x, y;
+        size_t lit;
+    } cases[] = { { "left", 0.0f, 0.5f, 0 }, { "right", 1.0f, 0.5f, 1 }, { "top", 0.5f, 1.0f, 2 },
+                  { "bottom", 0.5f, 0.0f, 3 }, { "near the left", 0.1f, 0.5f, 0 } };
+    for (const auto& c : cases)
+    {
+        automate ("grain_cloud_x", 0.5f);
+        automate ("grain_cloud_y", 0.5f);
+        const auto at = probes();
+        const PixelProbe unlit (renderComponent (view));
+        automate ("grain_cloud_x", c.x);
+        automate ("grain_cloud_y", c.y);
+        ASSERT_EQ (probes()[c.lit], at[c.lit]) << c.edge << ": the probe moves along the lit edge only";
+        const auto image = renderComponent (view);
+        writeSnapshot (image, juce::String ("grain-cloud-view-glow-") + juce::String (c.edge).replaceCharacter (' ', '-'));
+        const PixelProbe lit (image);
+        const auto d = c.lit == 0 ? dot().x - m : c.lit == 1 ? m + iw - dot().x : c.lit == 2 ? dot().y - m : m + ih - dot().y;
+        const auto f = 1.0f - d / (0.45f * (c.lit < 2 ? iw : ih));
+        for (size_t i = 0; i < at.size(); ++i)
+        {
+            const auto before = unlit.at (at[i].x, at[i].y), after = lit.at (at[i].x, at[i].y);
+            const auto expected = i == c.lit ? before.interpolatedWith (accent, glowAlpha (20.5f, f)) : before;
+            EXPECT_LE (channelDistance (after, expected), 3)
+                << c.edge << ", probe " << i << ": " << after.toString() << " vs " << expected.toString();
+        }
     }
 }
 } // namespace

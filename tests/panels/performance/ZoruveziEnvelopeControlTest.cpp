@@ -160,7 +160,7 @@ TEST_F (EnvelopeTest, ShapeDragsAndTheWheelStepThroughTheShapesAndStopAtTheEnds)
         { "17 px up", 17.0f, 0, 0, 1 },
         { "18 px up: a half step rounds away from zero", 18.0f, 0, 0, 2 },
         { "far up stops at Rising Saw", 200.0f, 0, 2, 5 },
-        { "far down stops at Square", -200.0f, 0, 3, 0 },
+        { "far down stops at OFF", -200.0f, 0, 3, 0 },
         { "12 px down", -12.0f, 0, 3, 2 },
         { "fine: 120 px per shape", 120.0f, shift, 1, 2 },
         { "fine: 50 px is not a shape", 50.0f, shift, 1, 1 },
@@ -173,7 +173,7 @@ TEST_F (EnvelopeTest, ShapeDragsAndTheWheelStepThroughTheShapesAndStopAtTheEnds)
         EXPECT_EQ (choice ("zoruvezi_shape"), d.expected) << d.what;
         EXPECT_EQ (envelope.shapeCombo.getSelectedItemIndex(), d.expected) << d.what;
     }
-    EXPECT_EQ (envelope.shapeCombo.getItemText (0), "Square");
+    EXPECT_EQ (envelope.shapeCombo.getItemText (0), "OFF");
     EXPECT_EQ (envelope.shapeCombo.getItemText (5), "Rising Saw");
 
     automate ("zoruvezi_shape", 0.0f);
@@ -205,7 +205,7 @@ TEST_F (EnvelopeTest, ShapeDragsAndTheWheelStepThroughTheShapesAndStopAtTheEnds)
     EXPECT_NEAR (value ("zoruvezi_fade_in"), plain * 0.1f, 2.0e-4f);
 }
 
-TEST_F (EnvelopeTest, ResetEnvelopeWritesBothFadesAndSquareAndADismissedMenuChangesNothing)
+TEST_F (EnvelopeTest, ResetEnvelopeWritesBothFadesAndOffAndADismissedMenuChangesNothing)
 {
     automate ("zoruvezi_fade_in", 0.4f);
     automate ("zoruvezi_fade_out", 0.7f);
@@ -235,6 +235,38 @@ TEST_F (EnvelopeTest, ResetEnvelopeWritesBothFadesAndSquareAndADismissedMenuChan
     mouse.click ({ 40.0f, 5.0f }, rightButton);
     editor.reset();
     menus.answer (1);
+}
+
+// The first shape leaves every grain its own layer's window, so the plate names
+// it as the parameter does and previews nothing; the other shapes keep their curve.
+TEST_F (EnvelopeTest, AtStartUpThePlateReadsOffAndDrawsNoWindow)
+{
+    constexpr float scale = 4.0f;
+    ASSERT_EQ (choice ("zoruvezi_shape"), 0);
+    EXPECT_EQ (envelope.shapeCombo.getText(), "OFF");
+    EXPECT_TRUE (envelope.getTooltip().endsWith ("A layer's own longer fade still applies."));
+
+    // The brightest pixel of the preview's place in the centre box, against the box's own fill.
+    const auto preview = juce::Rectangle<float> (22.0f, 7.0f).withCentre (geo().centreBox().getCentre());
+    auto brightest = [&] {
+        const auto picture = renderComponent (envelope, scale);
+        const PixelProbe probe (picture, scale);
+        float most = 0.0f;
+        for (float y = preview.getY() - 1.0f; y <= preview.getBottom() + 1.0f; y += 0.25f)
+            for (float x = preview.getX() - 1.0f; x <= preview.getRight() + 1.0f; x += 0.25f)
+                most = std::max (most, probe.at (x, y).getPerceivedBrightness());
+        return std::pair { most, picture };
+    };
+    const auto [off, offPicture] = brightest();
+    writeSnapshot (offPicture, "zoruvezi-envelope-off");
+    const auto boxFill = PixelProbe (offPicture, scale).at (geo().centreBox().getX() + 2.0f, preview.getCentreY());
+    EXPECT_LT (off, boxFill.getPerceivedBrightness() + 0.05f) << "no square pulse or any other curve";
+
+    for (int shape = 1; shape < 6; ++shape)
+    {
+        automate ("zoruvezi_shape", (float) shape);
+        EXPECT_GT (brightest().first, off + 0.3f) << envelope.shapeCombo.getText();
+    }
 }
 
 TEST_F (EnvelopeTest, APictureAtThePanelsSizeShowsTheHandlesWhereTheValuesPutThem)

@@ -1,4 +1,4 @@
-#include "editor/GrainDisplayTable.h"
+#include "ui/GrainDisplayTable.h"
 #include "panels/workbench/WaveformWindowRig.h"
 #include "support/ui/DesktopWindow.h"
 #include "support/ui/Snapshots.h"
@@ -102,6 +102,43 @@ TEST_F (WaveformWindowScreen, DrawsSectionsMagnifyProbeFlashesAndTheBypassVeil)
     const float flashX = 5.0f + 0.85f * 397.0f;
     EXPECT_GT (brightness (image.at (std::floor (flashX), 40.0f)), 0x80);
     EXPECT_LE (channelDistance (image.at (std::floor (5.0f + 0.9f * 397.0f), 40.0f), background), 3);
+
+    // The wave is the material's: each click rises and falls as far as its own
+    // peaks over the loudest, in its own columns, and the silence between them
+    // lies on the centre line.
+    {
+        const auto audio = ThreeClicks::audio();
+        const auto loudest = audio.getMagnitude (0, 0, ThreeClicks::length);
+        // The highest and lowest grey ink (the outline's, not the accent's
+        // guides and lines) over columns [from, to).
+        const auto inkSpan = [&] (int from, int to)
+        {
+            float top = (float) g.centreY, bottom = (float) g.centreY;
+            for (int x = from; x < to; ++x)
+                for (int y = g.waveTop() + 1; y < g.waveTop() + g.waveH - 1; ++y)
+                    if (const auto c = image.at ((float) x, (float) y); c.getBrightness() > 0.12f && c.getSaturation() < 0.3f)
+                        top = std::min (top, (float) y), bottom = std::max (bottom, (float) y);
+            return std::pair { top, bottom };
+        };
+        const auto columnOfFrame = [&g] (int frame) { return g.plotX + frame * g.waveW / ThreeClicks::length; };
+        for (size_t i = 0; i < ThreeClicks::frames.size(); ++i)
+        {
+            const auto frame = ThreeClicks::frames[i];
+            const auto length = std::min (480, ThreeClicks::length - frame);
+            const auto high = audio.findMinMax (0, frame, length).getEnd() / loudest;
+            const auto low = audio.findMinMax (0, frame, length).getStart() / loudest;
+            const auto [top, bottom] = inkSpan (columnOfFrame (frame) - 1, columnOfFrame (frame) + 3);
+            EXPECT_NEAR (top, g.amplitudeY (high), 1.5f) << "click " << i << " rises to " << high;
+            EXPECT_NEAR (bottom, g.amplitudeY (low), 1.5f) << "click " << i << " falls to " << low;
+        }
+        for (const auto fraction : { 0.05, 0.3, 0.6, 0.95 })
+        {
+            const auto column = g.plotX + (int) (fraction * g.waveW);
+            const auto [top, bottom] = inkSpan (column, column + 3);
+            EXPECT_GE (top, (float) g.centreY - 1.0f) << "silence at " << fraction;
+            EXPECT_LE (bottom, (float) g.centreY + 1.0f) << "silence at " << fraction;
+        }
+    }
 
     // Bypassed: the wave area is veiled and says so.
     window.setBypassed (true);

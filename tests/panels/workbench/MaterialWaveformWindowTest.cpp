@@ -2,8 +2,10 @@
 #include <random>
 
 #include "domain/SourceSection.h"
-#include "editor/GrainDisplayTable.h"
+#include "ui/GrainDisplayTable.h"
 #include "panels/workbench/WaveformWindowRig.h"
+#include "params/ParameterIds.h"
+#include "processor/ProcessorRig.h"
 #include "support/ui/Snapshots.h"
 #include "ui/ZorelTheme.h"
 
@@ -54,6 +56,79 @@ TEST_F (WaveformWindowTest, SectionsAndProbePositionAgreeWithTheEngine)
             EXPECT_NEAR (at * lastFrame, engine.start - 0.5, 0.55); // the section starts on the marker's frame
         else
             EXPECT_FLOAT_EQ (window.markerProbePosition (probe), engine.position);
+    }
+}
+
+// Where the window draws the probe, the engine's grains start: the same
+// material, markers, trim and probe in the window and in a playing processor,
+// and every grain launched starts inside the section the window shows, on the
+// frame where its probe line stands (the active marker, or with the launch
+// window magnified to its narrowest, the probe's place in the trimmed range).
+TEST_F (WaveformWindowTest, GrainsStartWhereTheWindowDrawsTheProbe)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<double> markers;
+        bool enabled;
+        float trimStart, trimEnd, probe, magnify;
+    } cases[] = {
+        { "the middle of three sections", { 0.2, 0.45, 0.7 }, true, 0.0f, 1.0f, 0.5f, 0.0f },
+        { "the first section", { 0.2, 0.45, 0.7 }, true, 0.0f, 1.0f, 0.0f, 0.0f },
+        { "the last section", { 0.2, 0.45, 0.7 }, true, 0.0f, 1.0f, 1.0f, 0.0f },
+        { "the last of the markers inside the trim", { 0.2, 0.45, 0.7 }, true, 0.3f, 0.9f, 0.9f, 0.0f },
+        { "markers off: the probe in the trim", { 0.2, 0.45, 0.7 }, false, 0.1f, 0.9f, 0.25f, 1.0f },
+        { "no markers: a probe past 1 wraps", {}, true, 0.0f, 1.0f, 1.6f, 1.0f },
+    };
+    const auto material = clickMaterial();
+    const double lastFrame = material->asset->buffer.getNumSamples() - 1;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        domain::MaterialMarkerState state;
+        for (const auto position : c.markers)
+            state.markers.push_back ({ position, false });
+        state.enabled = c.enabled;
+        Overlay overlay;
+        overlay.probe = overlay.probeDisplay = c.probe;
+        load (state, c.trimStart, c.trimEnd, overlay);
+        const auto shown = window.shownSection();
+        const auto probeInTrim = (double) window.markerProbePosition (c.probe);
+        const auto probeFrame = (c.trimStart + probeInTrim * (c.trimEnd - c.trimStart)) * lastFrame;
+
+        ProcessorRig rig (48000.0, 64);
+        {
+            auto& engine = rig->getEngine();
+            const juce::ScopedLock lock (engine.getBankLock());
+            engine.stageMaterial (0, material->asset, true, domain::markerMap (state));
+            engine.publishMaterialBank();
+        }
+        rig.set (params::materialRangeStart (0).toRawUTF8(), c.trimStart);
+        rig.set (params::materialRangeEnd (0).toRawUTF8(), c.trimEnd);
+        // The layer's probe stops at 1; the Zoruvezi macro takes it further.
+        rig.set (params::materialProbe (0).toRawUTF8(), std::min (c.probe, 1.0f));
+        rig.set ("zoruvezi_probe", c.probe - std::min (c.probe, 1.0f));
+        rig.set (params::materialMagnify (0).toRawUTF8(), c.magnify);
+        const auto& telemetry = rig->getEngine().getLaunchTelemetry();
+        std::vector<double> starts;
+        std::uint32_t seen = 0;
+        for (int block = 0; block < 750 && starts.size() < 12; ++block)
+        {
+            rig.render (64, block == 0 ? std::vector<TimedMessage> { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } }
+                                       : std::vector<TimedMessage> {});
+            if (const auto count = telemetry.launchCount[0].load(); count != seen)
+            {
+                seen = count;
+                starts.push_back (telemetry.read (0).normalisedPosition * lastFrame);
+            }
+        }
+        ASSERT_GE (starts.size(), 3u) << "the note launched grains";
+        for (const auto start : starts)
+        {
+            EXPECT_GE (start, shown.start - 1.0) << "inside the section shown, " << shown.start << ".." << shown.end;
+            EXPECT_LE (start, shown.end + 1.0) << "inside the section shown, " << shown.start << ".." << shown.end;
+            EXPECT_NEAR (start, probeFrame, c.magnify > 0.0f ? 0.5 * lastFrame / 397.0 : 1.0) << "under the probe line";
+        }
     }
 }
 

@@ -310,6 +310,8 @@ TEST_F (ShapeLibraryRoot, ImportChecksTheFileAndCopiesItUnderAFreeName)
         { "no points", shapeXml (0), "Invalid shape point count." },
         { "one point", shapeXml (1), "Invalid shape point count." },
         { "sixty-five points", shapeXml (65), "Invalid shape point count." },
+        // The reader takes only "point" children, so these are no points at all.
+        { "capital points", shapeXml (3).replace ("<point ", "<POINT "), "Invalid shape point count." },
         { "other root", shapeXml (3, "version=\"1\"", "curve"), "Invalid shape file." },
         { "version 2", shapeXml (3, "version=\"2\""), "Invalid shape file." },
         { "no version", shapeXml (3, "name=\"x\""), "Invalid shape file." },

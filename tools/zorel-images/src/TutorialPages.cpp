@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <stdexcept>
 
 namespace zorel_images
 {
@@ -12,6 +13,12 @@ namespace
 {
 constexpr int width = 1800, height = 840;
 const juce::Colour amber (0xffe2ae5a), text (0xffbebcb3), dimText (0xff8f8c84), background (0xff0b0c0c);
+// The callouts are read at less than half size in the editor (the page is drawn
+// 812 wide at 100 percent), so their words are large and bright on the dark page.
+const juce::Colour calloutTitle (0xfff3efe6), calloutBody (0xffd9d5cb);
+constexpr float calloutTitleHeight = 30.0f, calloutBodyHeight = 23.0f;
+// Short lines read more easily than long ones at this size.
+constexpr int calloutBodyWidth = 720;
 
 struct Callout
 {
@@ -39,6 +46,20 @@ const juce::Rectangle<float> excerpt { 1000.0f, 210.0f, 730.0f, 560.0f };
 constexpr float captionHeight = 34.0f;
 
 juce::Font font (float h, bool bold = false) { return juce::Font (h, bold ? juce::Font::bold : juce::Font::plain); }
+
+// A page whose words would be cut short is not drawn: the text needs fewer words.
+void requireWhole (const juce::Font& f, const juce::String& words, int width, int lines)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (f, words, 0.0f, 0.0f, (float) width, f.getHeight() * (float) lines,
+                          juce::Justification::topLeft, lines, 1.0f);
+    juce::String shown;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        if (! glyphs.getGlyph (i).isWhitespace())
+            shown += juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+    if (shown != words.removeCharacters (" "))
+        throw std::runtime_error ("too long for its callout: " + words.toStdString());
+}
 
 void drawBadge (juce::Graphics& g, juce::Point<float> centre, int number)
 {
@@ -155,14 +176,16 @@ juce::Image drawPage (const Page& page, const Excerpt& shot, int number, int cou
         const auto anchor = origin + shot.points[(size_t) i];
 
         g.setColour (amber);
-        g.setFont (font (24.0f, true));
-        g.drawText (juce::String::formatted ("%02d", i + 1), 80, (int) y, 50, 30, juce::Justification::centredLeft);
-        g.setColour (text);
+        g.setFont (font (calloutTitleHeight, true));
+        g.drawText (juce::String::formatted ("%02d", i + 1), 80, (int) y, 56, 30, juce::Justification::centredLeft);
+        g.setColour (calloutTitle);
         g.drawText (c.title, 136, (int) y, 760, 30, juce::Justification::centredLeft);
-        g.setColour (dimText);
-        g.setFont (font (18.0f));
-        g.drawFittedText (c.body, 136, (int) y + 30, 780, juce::jmax (22, (int) step - 36), juce::Justification::topLeft,
-                          step > 80.0f ? 2 : 1, 1.0f);
+        g.setColour (calloutBody);
+        g.setFont (font (calloutBodyHeight));
+        const int lines = juce::jlimit (1, 4, (int) ((step - 32.0f) / calloutBodyHeight));
+        requireWhole (font (calloutBodyHeight), c.body, calloutBodyWidth, lines);
+        g.drawFittedText (c.body, 136, (int) y + 32, calloutBodyWidth, (int) calloutBodyHeight * lines,
+                          juce::Justification::topLeft, lines, 1.0f);
 
         // The thin leader from the callout to its number on what it explains.
         const juce::Point<float> from (930.0f, y + 15.0f);
@@ -183,8 +206,9 @@ juce::Image drawPage (const Page& page, const Excerpt& shot, int number, int cou
     {
         g.setColour (juce::Colour (0xff3a3c3c));
         g.drawHorizontalLine (760, 80.0f, 930.0f);
-        g.setColour (dimText);
-        g.setFont (font (17.0f));
+        g.setColour (calloutBody);
+        g.setFont (font (22.0f));
+        requireWhole (font (22.0f), page.footer, 850, 2);
         g.drawFittedText (page.footer, 80, 770, 850, 50, juce::Justification::topLeft, 2, 1.0f);
     }
     return image;

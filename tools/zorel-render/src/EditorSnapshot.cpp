@@ -120,7 +120,8 @@ private:
 } // namespace
 
 void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs,
-                           int editorScalePercent, const std::function<void (const TakeScreenshot&)>& whileOpen)
+                           int editorScalePercent, const std::function<void (const TakeScreenshot&)>& whileOpen,
+                           int timedBuilds)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         throw ToolError ("--screenshot needs an X display (run under xvfb-run -a)");
@@ -128,7 +129,19 @@ void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     {
         const ScopedEditorScale scale (editorScalePercent);
-        editor.reset (instance.createEditorIfNeeded());
+        for (int build = 1; build <= juce::jmax (1, timedBuilds); ++build)
+        {
+            if (editor != nullptr)
+            {
+                editor.reset();
+                pumpMessages (50);
+            }
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            editor.reset (instance.createEditorIfNeeded());
+            const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+            if (timedBuilds > 0)
+                logLine ("editor build " + juce::String (build) + ": " + juce::String (took, 1) + " ms");
+        }
     }
 
     if (editor == nullptr)

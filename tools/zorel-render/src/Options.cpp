@@ -115,6 +115,9 @@ const std::map<juce::String, Handler>& valueFlags()
         { "--screenshot-wait", [] (Options& o, const juce::String& v) { o.screenshotWaitMs = parseNumber (v, "--screenshot-wait", 0, 60000); } },
         { "--screenshot-at", [] (Options& o, const juce::String& v) { o.screenshotAtSeconds = parseNumber (v, "--screenshot-at", 0.0, 36000.0); } },
         { "--editor-scale", [] (Options& o, const juce::String& v) { o.editorScalePercent = parseNumber (v, "--editor-scale", 75, 200); } },
+        { "--measure-cpu-from", [] (Options& o, const juce::String& v) { o.measureCpuFromSeconds = parseNumber (v, "--measure-cpu-from", 0.0, 36000.0); } },
+        { "--measure-pid", [] (Options& o, const juce::String& v) { o.measurePid = parseNumber (v, "--measure-pid", 1, std::numeric_limits<int>::max()); } },
+        { "--editor-builds", [] (Options& o, const juce::String& v) { o.editorBuilds = parseNumber (v, "--editor-builds", 1, 100); } },
     };
     return flags;
 }
@@ -144,6 +147,18 @@ void checkCombination (const Options& o)
 
     if (o.screenshotAtSeconds.has_value() && *o.screenshotAtSeconds >= o.seconds)
         throw UsageError { "--screenshot-at must lie before the end of the render (--seconds)" };
+
+    if (o.measureCpuFromSeconds.has_value() && ! o.playWithEditor)
+        throw UsageError { "--measure-cpu-from needs --play-with-editor" };
+
+    if (o.measureCpuFromSeconds.has_value() && *o.measureCpuFromSeconds >= o.seconds)
+        throw UsageError { "--measure-cpu-from must lie before the end of the render (--seconds)" };
+
+    if (o.measurePid != 0 && ! o.measureCpuFromSeconds.has_value())
+        throw UsageError { "--measure-pid needs --measure-cpu-from" };
+
+    if (o.editorBuilds.has_value() && o.screenshot == juce::File())
+        throw UsageError { "--editor-builds needs --screenshot" };
 }
 } // namespace
 
@@ -170,6 +185,8 @@ ParseResult parseOptions (const juce::StringArray& arguments)
                 o.offline = true;
             else if (flag == "--play-with-editor")
                 o.playWithEditor = true;
+            else if (flag == "--count-gestures")
+                o.countGestures = true;
             else if (auto handler = valueFlags().find (flag); handler != valueFlags().end())
             {
                 if (i + 1 >= arguments.size())
@@ -256,6 +273,18 @@ Editor (needs an X display; under CI use xvfb-run -a)
                              of its message loop, and the picture follows (the
                              log says at which second; T before the end of the
                              render)
+  --measure-cpu-from T       with --play-with-editor: log the processor time that
+                             the message thread, the whole process and the audio
+                             thread spend from T seconds of playback to its end,
+                             each as a share of one core
+  --measure-pid PID          with --measure-cpu-from: also the time of process
+                             PID (e.g. the X server) over the same stretch
+  --editor-builds N          build the editor N times (1-100) when it opens,
+                             closing all but the last again, and log how long
+                             each build took
+  --count-gestures           count the gestures (beginEdit and endEdit of each
+                             parameter) the first instance tells the host, and
+                             print them at the end, after its editor closed
 
   --help                     this text
 

@@ -58,6 +58,16 @@ struct Options
     std::optional<double> screenshotAtSeconds;
     // The editor's own scale setting, in percent; 0 leaves the settings as they are.
     int editorScalePercent = 0;
+    // With playWithEditor: measure processor time from this second of playback to its end.
+    std::optional<double> measureCpuFromSeconds;
+    // With measureCpuFromSeconds: another process measured over the same time (the X server).
+    int measurePid = 0;
+    // Editors built (and closed again, all but the last) when the screenshot's editor
+    // opens, each build timed; empty builds one and times none.
+    std::optional<int> editorBuilds;
+    // Count the gestures the first instance tells its host about and print them
+    // once its editor has closed.
+    bool countGestures = false;
 };
 
 struct ParseResult

@@ -1,6 +1,8 @@
 #include "Session.h"
 
+#include "CpuMeter.h"
 #include "EditorSnapshot.h"
+#include "GestureCounter.h"
 #include "Parameters.h"
 #include "PluginLoader.h"
 #include "Renderer.h"
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace zorel_render
@@ -109,6 +112,9 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
         instances.push_back (owned.emplace_back (loader.createInstance (o.sampleRate, o.blockSize)).get());
 
     auto& first = *instances.front();
+    std::optional<GestureCounter> gestures;
+    if (o.countGestures && lastCycle)
+        gestures.emplace (first);
 
     if (o.loadState != juce::File())
         for (auto* instance : instances)
@@ -162,7 +168,21 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
             };
         }
 
+        // Taken on the audio thread at the two moments, so its own time is one of the figures.
+        const CpuMeter meter (o.measurePid);
+        CpuMeter::Sample cpuFrom, cpuTo;
+        if (o.measureCpuFromSeconds.has_value())
+        {
+            const auto lastSample = (juce::int64) std::llround (o.seconds * o.sampleRate) - 1;
+            changes.push_back ({ (juce::int64) std::llround (*o.measureCpuFromSeconds * o.sampleRate),
+                                 [&meter, &cpuFrom] { cpuFrom = meter.sample(); } });
+            changes.push_back ({ lastSample, [&meter, &cpuTo] { cpuTo = meter.sample(); } });
+        }
+
         stats = render (instances, settings, schedule, sink.has_value() ? &*sink : nullptr, std::move (changes));
+
+        if (o.measureCpuFromSeconds.has_value())
+            logLine (prefix + meter.describe (cpuFrom, cpuTo));
 
         if (sink.has_value())
             sink->finish();
@@ -172,7 +192,8 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
 
     if (o.playWithEditor)
     {
-        saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent, renderAll);
+        saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent, renderAll,
+                              o.editorBuilds.value_or (0));
     }
     else
     {
@@ -180,11 +201,19 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
             renderAll ({});
 
         if (o.screenshot != juce::File())
-            saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent);
+            saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent, {},
+                                  o.editorBuilds.value_or (0));
     }
 
     if (o.saveState != juce::File())
         saveState (first, o.saveState);
+
+    if (gestures.has_value())
+    {
+        for (const auto& line : gestures->report())
+            logLine (line);
+        gestures.reset();
+    }
 
     while (! owned.empty())
         owned.pop_back();

@@ -1,4 +1,4 @@
-#include "editor/LibraryItemSelector.h"
+#include "ui/LibraryItemSelector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/LibraryItemSelector.h"
+#include "ui/LibraryItemSelector.h"
 #include "panels/PanelFrame.h"
 #include "ui/ZorelHistoryButton.h"
 #include "ui/ZorelTheme.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "editor/LibraryItemSelector.h"
+#include "ui/LibraryItemSelector.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/MenuRecorder.h"
 #include "support/ui/MouseDrivers.h"

@@ -1,4 +1,4 @@
-#include "editor/HeaderPanel.h"
+#include "panels/performance/HeaderPanel.h"
 
 #include "ui/ZorelOrnaments.h"
 #include "ui/ZorelTheme.h"

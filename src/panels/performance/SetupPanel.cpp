@@ -1,4 +1,4 @@
-#include "editor/SetupPanel.h"
+#include "panels/performance/SetupPanel.h"
 
 #include "ui/MenuHost.h"
 #include "ui/StylizedMenu.h"

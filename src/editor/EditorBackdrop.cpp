@@ -1,0 +1,118 @@
+#include "editor/EditorBackdrop.h"
+
+#include <cmath>
+
+#include "ui/ZorelTheme.h"
+
+namespace zorel
+{
+namespace
+{
+juce::AffineTransform designToWindow (const EditorBackdrop::Look& look)
+{
+    return juce::AffineTransform::translation (look.frameShift, 0.0f).scaled (look.scale);
+}
+
+const juce::Rectangle<float> designFrame { 0.0f, 0.0f, static_cast<float> (zorelui::designWidth),
+                                           static_cast<float> (zorelui::designHeight) };
+} // namespace
+
+EditorBackdrop::Look EditorBackdrop::Look::ofTheme()
+{
+    namespace color = zorelui::color;
+    Look look;
+    look.colours = { color::panelBottom, color::editorTop,   color::editorMidTop, color::editorMidBottom,
+                     color::editorBottom, color::white, color::black };
+    return look;
+}
+
+void EditorBackdrop::drawUnder (juce::Graphics& g, const Look& look)
+{
+    const auto& [panelBottom, top, midTop, midBottom, bottom, white, black] = look.colours;
+    const auto width = designFrame.getWidth(), height = designFrame.getHeight();
+
+    g.fillAll (panelBottom.withAlpha (1.0f));
+    g.addTransform (designToWindow (look));
+
+    juce::ColourGradient gradient (top, 0.0f, 0.0f, bottom, 0.0f, height, false);
+    gradient.addColour (0.28, midTop);
+    gradient.addColour (0.72, midBottom);
+    g.setGradientFill (gradient);
+    g.fillRect (designFrame);
+
+    g.setColour (white.withAlpha (static_cast<juce::uint8> (0x0d)));
+    for (int y = 2; y <= 682; y += 4)
+        g.fillRect (0.0f, static_cast<float> (y), width, 1.0f);
+
+    g.setColour (black.withAlpha (static_cast<juce::uint8> (0x6b)));
+    g.drawRect (1.0f, 1.0f, width - 2.0f, height - 2.0f, 1.0f);
+    g.setColour (white.withAlpha (static_cast<juce::uint8> (0x21)));
+    g.fillRect (0.0f, 0.0f, width, 1.0f);
+
+    g.setOpacity (1.0f);
+    if (look.plateEnabled && look.plate.isValid())
+        g.drawImage (look.plate, designFrame, juce::RectanglePlacement::stretchToFit);
+    if (look.underlay.isValid())
+        g.drawImage (look.underlay, designFrame, juce::RectanglePlacement::stretchToFit);
+}
+
+void EditorBackdrop::drawOver (juce::Graphics& g, const Look& look)
+{
+    if (! look.overlay.isValid())
+        return;
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (designToWindow (look));
+    g.setOpacity (1.0f);
+    g.drawImage (look.overlay, designFrame, juce::RectanglePlacement::stretchToFit);
+}
+
+void EditorBackdrop::paintUnder (juce::Graphics& g, const Look& look)
+{
+    auto shown = look;
+    if (! shown.underlayShows)
+        shown.underlay = {};
+    paintComposed (g, shown, under, false);
+}
+
+void EditorBackdrop::paintOver (juce::Graphics& g, const Look& look)
+{
+    if (! look.overlay.isValid() || ! look.overlayShows)
+    {
+        over = {};
+        return;
+    }
+    paintComposed (g, look, over, true);
+}
+
+void EditorBackdrop::paintComposed (juce::Graphics& g, const Look& look, Composed& composed, bool overlay)
+{
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (look.width <= 0 || look.height <= 0 || ! (pixelScale > 0.0f))
+        return;
+    const auto w = std::max (1, static_cast<int> (std::ceil (static_cast<float> (look.width) * pixelScale)));
+    const auto h = std::max (1, static_cast<int> (std::ceil (static_cast<float> (look.height) * pixelScale)));
+    if (! composed.image.isValid() || composed.pixelScale != pixelScale || ! (composed.look == look))
+    {
+        // The backdrop covers every pixel, so it needs no alpha and copies as plain rows.
+        composed.image = juce::Image (overlay ? juce::Image::ARGB : juce::Image::RGB, w, h, true);
+        juce::Graphics ig (composed.image);
+        ig.addTransform (juce::AffineTransform::scale (pixelScale));
+        if (overlay)
+            drawOver (ig, look);
+        else
+            drawUnder (ig, look);
+        composed.look = look;
+        composed.pixelScale = pixelScale;
+        ++compositions;
+    }
+
+    // Pixel for pixel: where the scales do not cancel exactly, the copy still needs no filtering.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    if (pixelScale == 1.0f)
+        g.drawImageAt (composed.image, 0, 0);
+    else
+        g.drawImageTransformed (composed.image, juce::AffineTransform::scale (1.0f / pixelScale));
+}
+} // namespace zorel
