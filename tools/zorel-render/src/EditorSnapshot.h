@@ -12,12 +12,15 @@ namespace zorel_render
 // percent other than 0 opens the editor with that scale setting. `whileOpen`, when
 // given, runs on the message thread once the window shows and has drawn for
 // waitMs; it gets a function that takes the screenshot at once, and when it
-// calls that, the picture is the one written and no second wait follows. With
+// calls that, the picture is the one written and no second wait follows, and a
+// count of the display frames the window has had: in each the editor updates
+// what it animates, then what that changed is drawn. With
 // `timedBuilds` above 0 the editor is built that many times (each but the last
 // closed again) and every build's time is logged.
 using TakeScreenshot = std::function<void()>;
+using DisplayFrames = std::function<int()>;
 void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs,
                            int editorScalePercent = 0,
-                           const std::function<void (const TakeScreenshot&)>& whileOpen = {},
+                           const std::function<void (const TakeScreenshot&, const DisplayFrames&)>& whileOpen = {},
                            int timedBuilds = 0);
 } // namespace zorel_render
