@@ -171,13 +171,19 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyWhenWhatItShowsChanged)
     EXPECT_TRUE (meter.isOpaque());
     test::DesktopWindow window (meter);
     ASSERT_TRUE (pumpUntil ([&meter] { return meter.paints.count > 0; }));
-    // Until the window's first paints are over.
-    ASSERT_TRUE (pumpUntil ([&]
+    // Until a tenth of a second passes without a paint: every repaint asked for so
+    // far has been drawn, so a later frame is charged only with its own.
+    const auto settled = [&]
     {
-        meter.paints.reset();
-        pump (100);
-        return meter.paints.count == 0;
-    }));
+        return pumpUntil ([&]
+        {
+            meter.paints.reset();
+            pump (100);
+            return meter.paints.count == 0;
+        });
+    };
+    // Until the window's first paints are over.
+    ASSERT_TRUE (settled());
 
     // A frame's repaint shows as a paint once the window's loop has run; one that
     // asked for none shows nothing within a tenth of a second.
@@ -190,7 +196,9 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyWhenWhatItShowsChanged)
     // The switch across the top strip paints on its own; the ladders lie below it.
     const juce::Rectangle<int> ladders { 0, 15, 30, 185 };
     const auto ladderPainted = [&meter, ladders] { return meter.paints.area.intersects (ladders); };
-    const auto painted = [&] { return pumpUntil (ladderPainted); };
+    // A loaded machine may split a frame's repaint over several paints; the rest
+    // of it is drawn before the next frame.
+    const auto painted = [&] { return pumpUntil (ladderPainted) && settled(); };
     const auto stayed = [&]
     {
         pump (100);
@@ -209,7 +217,7 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyWhenWhatItShowsChanged)
     EXPECT_TRUE (painted()) << "the fill falls";
     while (meter.heldPeak (0) > 0.0f)
         frameAfter (1.0, 0.0f, 0.0f);
-    pump (100);
+    ASSERT_TRUE (settled());
     frameAfter (frame, 0.0f, 0.0f);
     EXPECT_TRUE (stayed()) << "fallen to nothing";
 
@@ -217,7 +225,7 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyWhenWhatItShowsChanged)
     EXPECT_TRUE (painted()) << "clipped";
     for (int i = 0; i < 30; ++i)
         frameAfter (frame, 0.99f, 0.0f);
-    pump (100);
+    ASSERT_TRUE (settled());
     frameAfter (frame, 0.99f, 0.0f);
     EXPECT_TRUE (stayed()) << "a steady fill with the clip dot lit";
     frameAfter (0.6, 0.99f, 0.0f);

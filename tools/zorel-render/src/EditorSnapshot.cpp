@@ -140,7 +140,8 @@ private:
 } // namespace
 
 void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs,
-                           int editorScalePercent, const std::function<void (const TakeScreenshot&)>& whileOpen,
+                           int editorScalePercent,
+                           const std::function<void (const TakeScreenshot&, const DisplayFrames&)>& whileOpen,
                            int timedBuilds)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -179,13 +180,22 @@ void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File
         };
         if (whileOpen)
         {
+            // The window's display frames are the editor's too: it animates on them,
+            // and the window draws what they changed right after.
+            int frames = 0;
+            const juce::VBlankAttachment counter (&window, [&frames] { ++frames; });
             // The first paint of a large window can take a while; it is done before
-            // the audio starts rather than in the middle of it. On a loaded machine
-            // the plug-in's own window can still be unmapped after that wait, and
-            // what runs next may rely on it taking the pointer.
+            // the audio starts rather than in the middle of it. A loaded machine may
+            // not have begun it within the wait: the window's second display frame
+            // starts only once the first one's drawing is done (ten seconds at most).
+            // The plug-in's own window can still be unmapped after that, and what
+            // runs next may rely on it taking the pointer.
             pumpMessages (waitMs);
+            for (const auto until = juce::Time::getMillisecondCounter() + 10000;
+                 frames < 2 && juce::Time::getMillisecondCounter() < until;)
+                pumpMessages (10);
             waitForThePluginWindow (window);
-            whileOpen (takeNow);
+            whileOpen (takeNow, [&frames] { return frames; });
         }
         if (! taken)
         {

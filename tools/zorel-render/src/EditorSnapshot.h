@@ -13,12 +13,15 @@ namespace zorel_render
 // given, runs on the message thread once the window shows, has drawn for waitMs
 // and the plug-in's own window inside it is mapped; it gets a function that
 // takes the screenshot at once, and when it calls that, the picture is the one
-// written and no second wait follows. With
+// written and no second wait follows, and a count of the display frames the
+// window has had: in each the editor updates what it animates, then what that
+// changed is drawn. With
 // `timedBuilds` above 0 the editor is built that many times (each but the last
 // closed again) and every build's time is logged.
 using TakeScreenshot = std::function<void()>;
+using DisplayFrames = std::function<int()>;
 void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File& png, int waitMs,
                            int editorScalePercent = 0,
-                           const std::function<void (const TakeScreenshot&)>& whileOpen = {},
+                           const std::function<void (const TakeScreenshot&, const DisplayFrames&)>& whileOpen = {},
                            int timedBuilds = 0);
 } // namespace zorel_render

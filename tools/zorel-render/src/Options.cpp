@@ -265,7 +265,8 @@ Editor (needs an X display; under CI use xvfb-run -a)
                              the plug-in reads a copy of its settings file
                              (ZOREL_SETTINGS_FILE) with this scale
   --play-with-editor         open the editor first, let it draw for
-                             --screenshot-wait and render while it is open: the
+                             --screenshot-wait (and until its first paint is
+                             done) and render while it is open: the
                              blocks run in real time on their own audio thread
                              while the message loop runs, and the screenshot
                              follows --screenshot-wait after the render (needs
@@ -274,8 +275,8 @@ Editor (needs an X display; under CI use xvfb-run -a)
                              playback reaches T seconds, with the notes still
                              sounding, so what only shows while sound plays is in
                              it; the audio waits at T until the editor has caught
-                             up, then plays on while the editor draws two turns
-                             of its message loop, and the picture follows (the
+                             up, then plays on while the editor draws a few
+                             display frames, and the picture follows (the
                              log says at which second; T before the end of the
                              render)
   --measure-cpu-from T       with --play-with-editor: log the processor time that

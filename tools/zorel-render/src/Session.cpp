@@ -59,11 +59,13 @@ juce::String describeRender (const Options& o, size_t numInstances)
 // The screenshot moment of a render with the editor open. The audio thread waits
 // at the moment until the message thread has caught up with it, so a message
 // thread that falls behind a loaded machine still pictures that moment; then the
-// audio plays on while the editor draws a few turns of what sounds, and the
-// picture follows. Holding the audio until the picture would let what the editor
-// animates by its own clock (grain flashes) run out while nothing new sounds,
-// which on a loaded machine, where one turn of the loop takes a tenth of a
-// second or more, empties the picture.
+// audio plays on while the editor draws a few display frames of what sounds, and
+// the picture follows. Holding the audio until the picture would let what the
+// editor animates by its own clock (grain flashes) run out while nothing new
+// sounds, which on a loaded machine, where one turn of the loop takes a tenth of
+// a second or more, empties the picture. Turns of the loop are no measure of
+// what the editor drew: on a loaded machine several pass without a display frame,
+// and a picture after them shows only what was drawn before the moment.
 class ScreenshotMoment
 {
 public:
@@ -73,14 +75,18 @@ public:
     // the picture, so it still shows the sound (at most ten seconds).
     void holdAudioUntilTaken() { waitFor (taken); }
 
-    // Message thread, after each turn of its loop: true once, when the picture is due.
-    bool readyToTake()
+    // Message thread, after each turn of its loop, with the display frames the
+    // window has had so far: true once, when the picture is due.
+    bool readyToTake (int displayFrames)
     {
         if (taken.load() || ! reached.load())
             return false;
         if (! released.exchange (true))
+        {
+            framesAtRelease = displayFrames;
             return false;
-        return ++turnsSinceReleased == turnsOfPlay;
+        }
+        return displayFrames - framesAtRelease >= framesOfPlay;
     }
 
     void pictureTaken() { taken.store (true); }
@@ -93,9 +99,11 @@ private:
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
-    static constexpr int turnsOfPlay = 2;
+    // The editor animates on some of these (at its own refresh rate) and the last
+    // one's drawing is still on its way to the display until the next one starts.
+    static constexpr int framesOfPlay = 6;
     std::atomic<bool> reached { false }, released { false }, taken { false };
-    int turnsSinceReleased = 0;
+    int framesAtRelease = 0;
 };
 
 // Message thread, with the editor showing: the pointer that presses a control
@@ -145,7 +153,7 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
 
     SignalStats stats;
 
-    const auto renderAll = [&] (const TakeScreenshot& takeScreenshot)
+    const auto renderAll = [&] (const TakeScreenshot& takeScreenshot, const DisplayFrames& displayFrames)
     {
         std::optional<WavSink> sink;
 
@@ -169,9 +177,9 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
             changes.push_back ({ std::min ((juce::int64) std::llround (*o.screenshotAtSeconds * o.sampleRate), lastSample),
                                  [&moment] { moment.holdAudio(); } });
             changes.push_back ({ lastSample, [&moment] { moment.holdAudioUntilTaken(); } });
-            settings.whilePlaying = [&moment, &takeScreenshot] (double played)
+            settings.whilePlaying = [&moment, &takeScreenshot, &displayFrames] (double played)
             {
-                if (moment.readyToTake())
+                if (moment.readyToTake (displayFrames()))
                 {
                     takeScreenshot();
                     moment.pictureTaken();
@@ -204,11 +212,11 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
 
     if (o.playWithEditor)
     {
-        const auto awaitThenRender = [&] (const TakeScreenshot& takeScreenshot)
+        const auto awaitThenRender = [&] (const TakeScreenshot& takeScreenshot, const DisplayFrames& displayFrames)
         {
             if (o.awaitGesture && gestures.has_value())
                 awaitGesture (*gestures);
-            renderAll (takeScreenshot);
+            renderAll (takeScreenshot, displayFrames);
         };
         saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent, awaitThenRender,
                               o.editorBuilds.value_or (0));
@@ -216,7 +224,7 @@ juce::int64 runCycle (const Options& o, PluginLoader& loader, MidiSchedule& sche
     else
     {
         if (o.seconds > 0.0)
-            renderAll ({});
+            renderAll ({}, {});
 
         if (o.screenshot != juce::File())
             saveEditorScreenshot (first, o.screenshot, o.screenshotWaitMs, o.editorScalePercent, {},
