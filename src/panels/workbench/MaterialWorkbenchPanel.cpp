@@ -162,9 +162,9 @@ MaterialWorkbenchPanel::MaterialWorkbenchPanel (juce::AudioProcessorValueTreeSta
             workbenchCallbacks.stepLibraryMaterial (layerForCallbacks(), delta);
     };
 
-    rangeStartSlider.onValueChange = [this] { pushOverlayToWaveform(); };
-    rangeEndSlider.onValueChange = [this] { pushOverlayToWaveform(); };
-    bindings.onChanged = [this] { pushOverlayToWaveform(); };
+    rangeStartSlider.onValueChange = [this] { followParameterChange(); };
+    rangeEndSlider.onValueChange = [this] { followParameterChange(); };
+    bindings.onChanged = [this] { followParameterChange(); };
     playStyleBox.onChange = [this] { refreshLabel(); };
 
     for (auto* knob : { &probeKnob, &magnifyKnob })
@@ -375,12 +375,40 @@ void MaterialWorkbenchPanel::refreshLabel()
 
 void MaterialWorkbenchPanel::pushOverlayToWaveform()
 {
+    pushTrimOverlay();
+    refreshMarkerLock();
+}
+
+void MaterialWorkbenchPanel::pushTrimOverlay()
+{
     const float start = std::max (0.0f, proportionOf (rangeStartSlider));
     const float end = std::max (start + 0.001f, proportionOf (rangeEndSlider));
     waveform.setOverlay (start, end, bindings.waveformOverlay());
+}
 
+void MaterialWorkbenchPanel::refreshMarkerLock()
+{
     const auto view = processor.materialView (currentLayer);
     applyMarkerLock (markersInsideTrim (view.markers), view.material != nullptr, view.pending, view.markers.enabled);
+}
+
+void MaterialWorkbenchPanel::followParameterChange()
+{
+    // A parameter calls its listeners under its own lock, and a preset commit sets
+    // parameters while it holds the processor's material lock; the marker lock,
+    // which reads the material, therefore waits for the next message, so the two
+    // locks are never taken in the other order.
+    pushTrimOverlay();
+    if (markerLockRefreshPosted)
+        return;
+    markerLockRefreshPosted = true;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MaterialWorkbenchPanel> (this)]
+    {
+        if (safe == nullptr)
+            return;
+        safe->markerLockRefreshPosted = false;
+        safe->refreshMarkerLock();
+    });
 }
 
 //==============================================================================

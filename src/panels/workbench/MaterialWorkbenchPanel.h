@@ -59,6 +59,9 @@ public:
     void refreshLabel();
     // The window's trim and overlay from the hidden sliders and the model.
     void pushOverlayToWaveform();
+    void pushTrimOverlay();
+    void refreshMarkerLock();
+    void followParameterChange();
 
     LayerId boundLayer() const noexcept { return currentLayer; }
     const Callbacks& callbacks() const noexcept { return workbenchCallbacks; }
@@ -126,6 +129,7 @@ private:
     void releaseHeldDrag();
 
     bool refreshing = false;
+    bool markerLockRefreshPosted = false;
     bool fragmentShowsPercent = false;
     std::shared_ptr<const PreparedMaterial> material;
     int overviewRevision = 0;

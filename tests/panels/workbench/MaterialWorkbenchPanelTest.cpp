@@ -374,6 +374,7 @@ TEST_F (WorkbenchPanelTest, LockCommitsCarryTheFlagAndARefusalSnapsBack)
 
     // All markers outside the trim: nothing to lock to, and a click commits nothing.
     automate ("material_3_start", 0.7f);
+    ASSERT_TRUE (runPosted()) << "the lock follows a host's trim on the next message";
     EXPECT_FALSE (p.probeMarkerLock.isEnabled());
     HeadlessMouse mouse (p.probeMarkerLock);
     mouse.click ({ 6.0f, 6.0f });
