@@ -241,6 +241,57 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyWhenWhatItShowsChanged)
     EXPECT_TRUE (stayed()) << "and holds";
 }
 
+// A frame repaints the column whose fill changed, or the reduction bar, and
+// leaves the rest of the meter as it is.
+TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyTheColumnOrTheBarThatChanged)
+{
+    OutputLevelMeter meter;
+    meter.stageSwitch().setToggleState (true, juce::dontSendNotification);
+    meter.setSize (20, 236);
+    test::DesktopWindow window (meter);
+    ASSERT_TRUE (pumpUntil ([&meter] { return meter.paints.count > 0; }));
+    const auto settled = [&]
+    {
+        return pumpUntil ([&]
+        {
+            meter.paints.reset();
+            pump (100);
+            return meter.paints.count == 0;
+        });
+    };
+    ASSERT_TRUE (settled());
+
+    // Columns at x 5.75 and 14.25, the bar at the centre, 10.
+    struct Frame
+    {
+        const char* what;
+        float left, right, reductionDb;
+        int fromX, toX; // what the paints may cover
+    } frames[] = {
+        { "the left fill", 0.5f, 0.0f, 0.0f, 0, 9 },
+        { "the right fill", 0.5f, 0.5f, 0.0f, 11, 20 },
+        { "the bar", 0.5f, 0.5f, 6.0f, 7, 14 },
+    };
+    for (const auto& frame : frames)
+    {
+        ASSERT_TRUE (settled());
+        meter.paints.reset();
+        clock.advance (1.0 / 60.0);
+        meter.updateLevels (frame.left, frame.right, frame.reductionDb);
+        ASSERT_TRUE (pumpUntil ([&meter] { return meter.paints.count > 0; })) << frame.what;
+        // Until a tenth of a second brings no further paint of this frame.
+        ASSERT_TRUE (pumpUntil ([&]
+        {
+            const auto before = meter.paints.count;
+            pump (100);
+            return meter.paints.count == before;
+        }));
+        const auto area = meter.paints.area;
+        EXPECT_GE (area.getX(), frame.fromX) << frame.what << ": " << area.toString();
+        EXPECT_LE (area.getRight(), frame.toX) << frame.what << ": " << area.toString();
+    }
+}
+
 TEST_F (OutputLevelMeterTest, ScaleAndGeometryOfBothRoles)
 {
     OutputLevelMeter output (Role::output);
