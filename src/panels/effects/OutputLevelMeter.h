@@ -131,6 +131,7 @@ private:
         ArtKey key;
         juce::Image bare, unlit; // the fill, rails and centre line; and with the unlit dots
         std::array<juce::Image, 2> litDots, unlitDots; // by the parity of the dot's index
+        juce::Image frame; // the unlit art with the columns of the last paint drawn in
         std::array<std::array<juce::Rectangle<int>, maxDots>, 2> litBoxes {}, unlitBoxes {}; // by channel
         std::array<juce::Rectangle<int>, 2> columns {}; // the device columns a channel's dots lie in
         int compositions = 0;

@@ -5,6 +5,7 @@
 // copy is pixel for pixel, so it looks as the direct drawing does.
 
 #include <cmath>
+#include <cstring>
 
 #include "panels/effects/OutputLevelMeter.h"
 #include "ui/UiEnvironment.h"
@@ -33,6 +34,40 @@ void copyArea (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int>
     if (! area.isEmpty())
         g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), area.getX(), area.getY(),
                      area.getWidth(), area.getHeight());
+}
+
+// Copies an area between two device images of one format.
+void copyPixels (const juce::Image::BitmapData& from, juce::Image::BitmapData& to, juce::Rectangle<int> area)
+{
+    area = area.getIntersection ({ to.width, to.height });
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        std::memcpy (to.getPixelPointer (area.getX(), y), from.getPixelPointer (area.getX(), y),
+                     static_cast<size_t> (area.getWidth() * from.pixelStride));
+}
+
+// Composites an area of a dot image over the opaque frame with an opacity
+// (0-255), pixel by pixel as the renderer draws an image with that opacity.
+void blendPixels (const juce::Image::BitmapData& dots, juce::Image::BitmapData& frame, juce::Rectangle<int> area, int alpha)
+{
+    area = area.getIntersection ({ frame.width, frame.height });
+    const auto extraAlpha = static_cast<juce::uint32> (alpha + 1);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* to = frame.getPixelPointer (area.getX(), y);
+        const auto* from = dots.getPixelPointer (area.getX(), y);
+        for (int x = area.getX(); x < area.getRight(); ++x, to += frame.pixelStride, from += dots.pixelStride)
+        {
+            // A clear pixel leaves the frame as it is.
+            const auto& dot = *reinterpret_cast<const juce::PixelARGB*> (from);
+            if (dot.getAlpha() == 0)
+                continue;
+            auto& pixel = *reinterpret_cast<juce::PixelRGB*> (to);
+            if (extraAlpha < 0xfe)
+                pixel.blend (dot, extraAlpha);
+            else
+                pixel.blend (dot);
+        }
+    }
 }
 
 juce::Image deviceImage (juce::Image::PixelFormat format, int width, int height, float pixelScale)
@@ -105,14 +140,21 @@ void OutputLevelMeter::paintCached (juce::Graphics& g, float pixelScale)
 
     const auto count = dotCount();
     {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.addTransform (juce::AffineTransform::scale (1.0f / pixelScale));
-        g.setOpacity (1.0f);
-        g.drawImageAt (art.unlit, 0, 0);
-
+        const juce::Image::BitmapData unlit (art.unlit, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData bare (art.bare, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData litDots[] { { art.litDots[0], juce::Image::BitmapData::readOnly },
+                                                  { art.litDots[1], juce::Image::BitmapData::readOnly } };
+        const juce::Image::BitmapData unlitDots[] { { art.unlitDots[0], juce::Image::BitmapData::readOnly },
+                                                    { art.unlitDots[1], juce::Image::BitmapData::readOnly } };
+        juce::Image::BitmapData frame (art.frame, juce::Image::BitmapData::readWrite);
         for (size_t ch = 0; ch < 2; ++ch)
         {
+            // A column outside this paint keeps what it showed; a later paint that
+            // reaches it draws it anew.
+            if (! g.clipRegionIntersects (columnArea ((int) ch, false)))
+                continue;
+            const auto column = art.columns[ch];
+            copyPixels (unlit, frame, column);
             const auto fill = positionOfPeak (peakHold[ch]);
             if (! (fill > 0.0f))
                 continue;
@@ -128,17 +170,23 @@ void OutputLevelMeter::paintCached (juce::Graphics& g, float pixelScale)
             const auto& unlitBoxes = art.unlitBoxes[ch];
             const bool unlitAbove = lit <= count;
             const auto restoreTop = unlitAbove ? unlitBoxes[(size_t) lit].getY() : litBoxes[(size_t) lit - 1].getY();
-            copyArea (g, art.bare, art.columns[ch].withTop (restoreTop));
+            copyPixels (bare, frame, column.withTop (restoreTop));
             for (int i = 0; i < lit; ++i)
             {
                 const auto t = juce::jlimit (0.0f, 1.0f, 1.0f - (static_cast<float> (i) / static_cast<float> (count)) / fill);
-                g.setOpacity (static_cast<float> (std::round (255.0f * (0.34f + 0.54f * t))) / 255.0f);
-                copyArea (g, art.litDots[(size_t) i & 1], litBoxes[(size_t) i].expanded (1));
+                const auto alpha = static_cast<int> (std::round (255.0f * (0.34f + 0.54f * t)));
+                blendPixels (litDots[(size_t) i & 1], frame, litBoxes[(size_t) i].expanded (1), alpha);
             }
-            g.setOpacity (1.0f);
             if (unlitAbove)
-                copyArea (g, art.unlitDots[(size_t) lit & 1], unlitBoxes[(size_t) lit].expanded (1));
+                blendPixels (unlitDots[(size_t) lit & 1], frame, unlitBoxes[(size_t) lit].expanded (1), 255);
         }
+    }
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.addTransform (juce::AffineTransform::scale (1.0f / pixelScale));
+        g.setOpacity (1.0f);
+        g.drawImageAt (art.frame, 0, 0);
     }
 
     const auto now = zorelui::environment::nowSeconds() * 1000.0;
@@ -195,33 +243,37 @@ void OutputLevelMeter::composeArt (const ArtKey& key)
     for (auto* image : { &art.litDots[0], &art.litDots[1], &art.unlitDots[0], &art.unlitDots[1] })
         *image = deviceImage (juce::Image::ARGB, key.width, key.height, s);
 
-    juce::Graphics unlit (art.unlit);
-    juce::Graphics litDots[] { juce::Graphics (art.litDots[0]), juce::Graphics (art.litDots[1]) };
-    juce::Graphics unlitDots[] { juce::Graphics (art.unlitDots[0]), juce::Graphics (art.unlitDots[1]) };
-    for (auto* g : { &unlit, &litDots[0], &litDots[1], &unlitDots[0], &unlitDots[1] })
     {
-        g->addTransform (juce::AffineTransform::scale (s));
-        g->setColour (withAlphaByte (muted, 31));
-    }
-
-    for (size_t ch = 0; ch < 2; ++ch)
-    {
-        const auto x = columns[ch];
-        for (int i = 0; i <= count && i < maxDots; ++i)
+        juce::Graphics unlit (art.unlit);
+        juce::Graphics litDots[] { juce::Graphics (art.litDots[0]), juce::Graphics (art.litDots[1]) };
+        juce::Graphics unlitDots[] { juce::Graphics (art.unlitDots[0]), juce::Graphics (art.unlitDots[1]) };
+        for (auto* g : { &unlit, &litDots[0], &litDots[1], &unlitDots[0], &unlitDots[1] })
         {
-            const auto y = yOfPosition (static_cast<float> (i) / static_cast<float> (count));
-            const juce::Rectangle<float> litDot (x - 1.25f, y - 1.25f, 2.5f, 2.5f), unlitDot (x - 0.8f, y - 0.8f, 1.6f, 1.6f);
-            const auto parity = (size_t) i & 1;
-            litDots[parity].setColour (litColour (i));
-            litDots[parity].fillEllipse (litDot);
-            unlitDots[parity].fillEllipse (unlitDot);
-            unlit.fillEllipse (unlitDot);
-            art.litBoxes[ch][(size_t) i] = devicePixels (litDot, s);
-            art.unlitBoxes[ch][(size_t) i] = devicePixels (unlitDot, s);
+            g->addTransform (juce::AffineTransform::scale (s));
+            g->setColour (withAlphaByte (muted, 31));
         }
-        const auto column = art.litBoxes[ch][0].expanded (1, 0);
-        art.columns[ch] = { column.getX(), 0, column.getWidth(), art.bare.getHeight() };
+
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto x = columns[ch];
+            for (int i = 0; i <= count && i < maxDots; ++i)
+            {
+                const auto y = yOfPosition (static_cast<float> (i) / static_cast<float> (count));
+                const juce::Rectangle<float> litDot (x - 1.25f, y - 1.25f, 2.5f, 2.5f);
+                const juce::Rectangle<float> unlitDot (x - 0.8f, y - 0.8f, 1.6f, 1.6f);
+                const auto parity = (size_t) i & 1;
+                litDots[parity].setColour (litColour (i));
+                litDots[parity].fillEllipse (litDot);
+                unlitDots[parity].fillEllipse (unlitDot);
+                unlit.fillEllipse (unlitDot);
+                art.litBoxes[ch][(size_t) i] = devicePixels (litDot, s);
+                art.unlitBoxes[ch][(size_t) i] = devicePixels (unlitDot, s);
+            }
+            const auto column = art.litBoxes[ch][0].expanded (1, 0);
+            art.columns[ch] = { column.getX(), 0, column.getWidth(), art.bare.getHeight() };
+        }
     }
+    art.frame = art.unlit.createCopy();
     art.key = key;
     ++art.compositions;
 }
