@@ -1,8 +1,10 @@
 // The meter's cached drawing: what does not move with the levels is composed at
-// the device's pixel scale, and a paint copies it, stamps the lit dots from
-// images of the dots at full strength with each dot's own opacity, draws the
-// clip dots and the reduction bar, and copies the markings over them. Every
-// copy is pixel for pixel, so it looks as the direct drawing does.
+// the device's pixel scale. A paint draws the columns it reaches into a frame of
+// that art, restoring the lit part and stamping each lit dot from an image of
+// the dots at full strength with the dot's own opacity (the renderer's own pixel
+// blend, without its cost per image), copies the frame, draws the clip dots and
+// the reduction bar, and copies the markings over them. Every copy is pixel for
+// pixel, so it looks as the direct drawing does.
 
 #include <cmath>
 #include <cstring>
