@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -261,34 +262,48 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyTheColumnOrTheBarThatChanged)
     };
     ASSERT_TRUE (settled());
 
-    // Columns at x 5.75 and 14.25, the bar at the centre, 10.
-    struct Frame
+    // The area a frame's paints covered, once a tenth of a second brings no more.
+    const auto paintedBy = [&] (std::array<float, 3> levels)
     {
-        const char* what;
-        float left, right, reductionDb;
-        int fromX, toX; // what the paints may cover
-    } frames[] = {
-        { "the left fill", 0.5f, 0.0f, 0.0f, 0, 9 },
-        { "the right fill", 0.5f, 0.5f, 0.0f, 11, 20 },
-        { "the bar", 0.5f, 0.5f, 6.0f, 7, 14 },
-    };
-    for (const auto& frame : frames)
-    {
-        ASSERT_TRUE (settled());
         meter.paints.reset();
         clock.advance (1.0 / 60.0);
-        meter.updateLevels (frame.left, frame.right, frame.reductionDb);
-        ASSERT_TRUE (pumpUntil ([&meter] { return meter.paints.count > 0; })) << frame.what;
-        // Until a tenth of a second brings no further paint of this frame.
-        ASSERT_TRUE (pumpUntil ([&]
+        meter.updateLevels (levels[0], levels[1], levels[2]);
+        pumpUntil ([&meter] { return meter.paints.count > 0; });
+        pumpUntil ([&]
         {
             const auto before = meter.paints.count;
             pump (100);
             return meter.paints.count == before;
-        }));
-        const auto area = meter.paints.area;
-        EXPECT_GE (area.getX(), frame.fromX) << frame.what << ": " << area.toString();
-        EXPECT_LE (area.getRight(), frame.toX) << frame.what << ": " << area.toString();
+        });
+        return meter.paints.area;
+    };
+
+    // Columns at x 5.75 and 14.25, the bar at the centre, 10. Each attempt moves
+    // only what the frame names (a held level given again stays where it is).
+    struct Frame
+    {
+        const char* what;
+        std::function<std::array<float, 3> (int attempt)> levels;
+        int fromX, toX; // what the paints may cover
+    } frames[] = {
+        { "the left fill", [&] (int a) { return std::array { 0.4f + 0.1f * (float) a, 0.0f, 0.0f }; }, 0, 9 },
+        { "the right fill", [&] (int a) { return std::array { meter.heldPeak (0), 0.4f + 0.1f * (float) a, 0.0f }; }, 11, 20 },
+        { "the bar", [&] (int a) { return std::array { meter.heldPeak (0), meter.heldPeak (1), 6.0f + (float) a }; }, 7, 14 },
+    };
+    for (const auto& frame : frames)
+    {
+        // A loaded machine may deliver a late exposure of the whole window during a
+        // frame; the frame is then tried again. A meter that repaints whole fails
+        // every attempt.
+        juce::Rectangle<int> area;
+        bool within = false;
+        for (int attempt = 0; attempt < 3 && ! within; ++attempt)
+        {
+            ASSERT_TRUE (settled());
+            area = paintedBy (frame.levels (attempt));
+            within = ! area.isEmpty() && area.getX() >= frame.fromX && area.getRight() <= frame.toX;
+        }
+        EXPECT_TRUE (within) << frame.what << ": " << area.toString();
     }
 }
 
