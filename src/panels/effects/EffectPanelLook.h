@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ui/DeviceScaleArt.h"
 #include "ui/ModulationTargetBinding.h"
 
 namespace zorel
@@ -31,6 +33,8 @@ struct DrawingBand
     int offset = 0;
     int width = 0;
     int centre = 0;
+
+    bool operator== (const DrawingBand&) const = default;
 };
 
 // At most `maximumWidth` of the panel, centred; content beyond it stays this wide.
@@ -40,6 +44,28 @@ DrawingBand fullBand (int panelWidth);
 
 // The rounded body behind the controls, 132 high from y 6, with its hairline frame.
 void paintBody (juce::Graphics& g, const DrawingBand& band);
+
+// Everything a panel's cached body shows besides its size: the band, its
+// colours and the captions the panel engraves on it (their colours, and a count
+// of the layouts that placed them).
+struct BodyKey
+{
+    DrawingBand band;
+    juce::Colour fill, frame;
+    std::array<juce::Colour, 3> captions {};
+    int layout = 0;
+
+    bool operator== (const BodyKey&) const = default;
+};
+using BodyArt = DeviceScaleArt<BodyKey>;
+
+// The key of a body in the current theme, without captions.
+BodyKey bodyKey (const DrawingBand& band);
+// The part of a panel the body and its captions cover, from the panel's origin
+// so that the copy lies on the panel's own pixel grid.
+juce::Rectangle<int> bodyArea (int panelWidth);
+// A body without captions, copied from its cache.
+void paintCachedBody (juce::Graphics& g, BodyArt& art, int panelWidth, const DrawingBand& band);
 
 // Where the enable toggle sits: centred under the controls.
 juce::Rectangle<int> toggleBounds (const DrawingBand& band);

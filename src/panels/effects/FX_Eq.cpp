@@ -280,6 +280,7 @@ void FX_Eq::handleAsyncUpdate()
 
 void FX_Eq::resized()
 {
+    ++layouts;
     const int w = getWidth();
     const int c = (w - 8) / 3;
     const int s = (w - 8) / 6;
@@ -299,17 +300,26 @@ void FX_Eq::resized()
 
 void FX_Eq::paint (juce::Graphics& g)
 {
-    effectpanel::paintBody (g, effectpanel::fullBand (getWidth()));
-
+    const auto band = effectpanel::fullBand (getWidth());
     const bool lit = isEqEnabled() && isOn (bandValues[(size_t) selectedBand].enabled);
-    g.setFont (compat::FontOptions (8.0f, juce::Font::bold));
-    const std::pair<juce::Component*, const char*> captions[] = { { &frequencyKnob, "FREQ" },
-                                                                   { &gainKnob, "GAIN" },
-                                                                   { &qKnob, "Q" } };
-    for (const auto& [knob, text] : captions)
-    {
-        g.setColour (zorelui::instanceAccent (knob, zorelui::color::accentPrimary).withAlpha ((juce::uint8) (lit ? 219 : 97)));
-        g.drawFittedText (text, knob->getX(), 66, knob->getWidth(), 8, juce::Justification::centred, 1);
-    }
+    const std::array<std::pair<juce::Component*, const char*>, 3> captions { { { &frequencyKnob, "FREQ" },
+                                                                               { &gainKnob, "GAIN" },
+                                                                               { &qKnob, "Q" } } };
+    auto key = effectpanel::bodyKey (band);
+    key.layout = layouts;
+    for (size_t i = 0; i < captions.size(); ++i)
+        key.captions[i] = zorelui::instanceAccent (captions[i].first, zorelui::color::accentPrimary)
+                              .withAlpha ((juce::uint8) (lit ? 219 : 97));
+
+    body.draw (g, effectpanel::bodyArea (getWidth()), key, [&] (juce::Graphics& art) {
+        effectpanel::paintBody (art, band);
+        art.setFont (compat::FontOptions (8.0f, juce::Font::bold));
+        for (size_t i = 0; i < captions.size(); ++i)
+        {
+            const auto* knob = captions[i].first;
+            art.setColour (key.captions[i]);
+            art.drawFittedText (captions[i].second, knob->getX(), 66, knob->getWidth(), 8, juce::Justification::centred, 1);
+        }
+    });
 }
 } // namespace zorel

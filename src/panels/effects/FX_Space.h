@@ -43,5 +43,7 @@ private:
 
 public:
     effectpanel::Bindings bindings;
+    // The body behind the controls, copied from its cache at each paint.
+    effectpanel::BodyArt body;
 };
 } // namespace zorel
