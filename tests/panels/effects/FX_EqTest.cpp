@@ -509,7 +509,7 @@ TEST_F (FxEqTest, TheCachedArtLooksAsTheDirectDrawing)
             SCOPED_TRACE (juce::String (setting.what) + " at " + juce::String (scale));
             const auto d = test::compareCachedWithDirect (panel, { &panel.body, &panel.curve.grid }, scale,
                                                           "fx-eq-art-" + juce::String (scale));
-            EXPECT_LE (d.worst, tolerance) << d.differing << " pixels differ";
+            EXPECT_LE (d.worst, tolerance) << d.differing << " pixels differ, the most at " << d.worstAt.toString();
         }
     }
 }

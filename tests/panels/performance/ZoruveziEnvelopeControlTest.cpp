@@ -335,7 +335,7 @@ TEST_F (EnvelopeTest, TheCachedPlateLooksAsTheDirectDrawing)
                           + (s.metal ? " metal" : "") + " at " + juce::String (scale));
             const auto d = compareCachedWithDirect (envelope, { &envelope.plate }, scale,
                                                     "zoruvezi-envelope-plate-" + juce::String (scale));
-            EXPECT_LE (d.worst, tolerance) << d.differing << " pixels differ";
+            EXPECT_LE (d.worst, tolerance) << d.differing << " pixels differ, the most at " << d.worstAt.toString();
         }
     }
     zorelui::visualEffects.metalFrames = false;

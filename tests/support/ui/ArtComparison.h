@@ -15,6 +15,7 @@ struct ArtDifference
 {
     int worst = 0; // largest channel difference of any pixel
     int differing = 0; // pixels that differ at all
+    juce::Point<int> worstAt; // a pixel that differs by `worst`, for failure messages
 };
 
 // Renders `component` (with its children) at `scale` from the cached `arts`,
@@ -36,12 +37,16 @@ inline ArtDifference compareCachedWithDirect (juce::Component& component, std::i
 
     ArtDifference difference;
     if (cached.getBounds() != direct.getBounds())
-        return { 255, cached.getWidth() * cached.getHeight() };
+        return { 255, cached.getWidth() * cached.getHeight(), {} };
     for (int y = 0; y < cached.getHeight(); ++y)
         for (int x = 0; x < cached.getWidth(); ++x)
         {
             const auto d = channelDistance (cached.getPixelAt (x, y), direct.getPixelAt (x, y));
-            difference.worst = std::max (difference.worst, d);
+            if (d > difference.worst)
+            {
+                difference.worst = d;
+                difference.worstAt = { x, y };
+            }
             difference.differing += d > 0 ? 1 : 0;
         }
     return difference;
