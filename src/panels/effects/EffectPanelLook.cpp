@@ -27,25 +27,6 @@ void paintBody (juce::Graphics& g, const DrawingBand& band)
     g.drawRoundedRectangle (x + 1.25f, 6.25f, juce::jmax (0.0f, w - 2.5f), 131.5f, 2.0f, 0.5f);
 }
 
-BodyKey bodyKey (const DrawingBand& band)
-{
-    BodyKey key;
-    key.band = band;
-    key.fill = zorelui::color::panelBottom;
-    key.frame = zorelui::color::border;
-    return key;
-}
-
-juce::Rectangle<int> bodyArea (int panelWidth)
-{
-    return { 0, 0, juce::jmax (0, panelWidth), 138 };
-}
-
-void paintCachedBody (juce::Graphics& g, BodyArt& art, int panelWidth, const DrawingBand& band)
-{
-    art.draw (g, bodyArea (panelWidth), bodyKey (band), [&band] (juce::Graphics& body) { paintBody (body, band); });
-}
-
 juce::Rectangle<int> toggleBounds (const DrawingBand& band)
 {
     return { band.centre - toggleSize / 2, toggleTop, toggleSize, toggleSize };

@@ -33,8 +33,6 @@ struct DrawingBand
     int offset = 0;
     int width = 0;
     int centre = 0;
-
-    bool operator== (const DrawingBand&) const = default;
 };
 
 // At most `maximumWidth` of the panel, centred; content beyond it stays this wide.
@@ -42,30 +40,22 @@ DrawingBand centredBand (int panelWidth, int maximumWidth);
 // The whole width of the panel.
 DrawingBand fullBand (int panelWidth);
 
-// The rounded body behind the controls, 132 high from y 6, with its hairline frame.
+// The rounded body behind the controls, 132 high from y 6, with its hairline
+// frame. It is drawn directly: two solid fills cost less than blending an image
+// of them.
 void paintBody (juce::Graphics& g, const DrawingBand& band);
 
-// Everything a panel's cached body shows besides its size: the band, its
-// colours and the captions the panel engraves on it (their colours, and a count
-// of the layouts that placed them).
-struct BodyKey
+// The captions a panel engraves on its body are copied from an image of the
+// strip they occupy; besides its area, the image shows their colours and the
+// layout that placed them (a count the panel raises at each layout).
+struct CaptionKey
 {
-    DrawingBand band;
-    juce::Colour fill, frame;
-    std::array<juce::Colour, 3> captions {};
+    std::array<juce::Colour, 3> colours {};
     int layout = 0;
 
-    bool operator== (const BodyKey&) const = default;
+    bool operator== (const CaptionKey&) const = default;
 };
-using BodyArt = DeviceScaleArt<BodyKey>;
-
-// The key of a body in the current theme, without captions.
-BodyKey bodyKey (const DrawingBand& band);
-// The part of a panel the body and its captions cover, from the panel's origin
-// so that the copy lies on the panel's own pixel grid.
-juce::Rectangle<int> bodyArea (int panelWidth);
-// A body without captions, copied from its cache.
-void paintCachedBody (juce::Graphics& g, BodyArt& art, int panelWidth, const DrawingBand& band);
+using CaptionArt = DeviceScaleArt<CaptionKey>;
 
 // Where the enable toggle sits: centred under the controls.
 juce::Rectangle<int> toggleBounds (const DrawingBand& band);

@@ -232,24 +232,17 @@ void FX_Delay::updateControlLook()
 void FX_Delay::paint (juce::Graphics& g)
 {
     updateControlLook();
-    const auto band = effectpanel::centredBand (getWidth(), maximumWidth);
-    auto key = effectpanel::bodyKey (band);
-    key.layout = layouts;
-    key.captions[0] = zorelui::instanceAccent (this, zorelui::color::accentPrimary)
-                          .withAlpha ((juce::uint8) (enableToggle.getToggleState() ? 219 : 102));
+    effectpanel::paintBody (g, effectpanel::centredBand (getWidth(), maximumWidth));
 
-    body.draw (g, effectpanel::bodyArea (getWidth()), key, [&] (juce::Graphics& art) {
-        effectpanel::paintBody (art, band);
-        art.setFont (compat::FontOptions (8.0f, juce::Font::bold));
-        art.setColour (key.captions[0]);
-        art.drawText ("L", leftTimeKnob.getX(), 11, leftTimeKnob.getWidth(), 9, juce::Justification::centred, false);
-        art.drawText ("R", rightTimeKnob.getX(), 11, rightTimeKnob.getWidth(), 9, juce::Justification::centred, false);
-    });
+    g.setFont (compat::FontOptions (8.0f, juce::Font::bold));
+    const auto accent = zorelui::instanceAccent (this, zorelui::color::accentPrimary);
+    g.setColour (accent.withAlpha ((juce::uint8) (enableToggle.getToggleState() ? 219 : 102)));
+    g.drawText ("L", leftTimeKnob.getX(), 11, leftTimeKnob.getWidth(), 9, juce::Justification::centred, false);
+    g.drawText ("R", rightTimeKnob.getX(), 11, rightTimeKnob.getWidth(), 9, juce::Justification::centred, false);
 }
 
 void FX_Delay::resized()
 {
-    ++layouts;
     const auto band = effectpanel::centredBand (getWidth(), maximumWidth);
     const int cx = band.centre;
     enableToggle.setBounds (effectpanel::toggleBounds (band));

@@ -59,8 +59,6 @@ private:
     juce::RangedAudioParameter* timeGestureParameter = nullptr;
     // The time knob being dragged: 0 left, 1 right, -1 none.
     int draggedTimeSide = -1;
-    // Counts the layouts, so the cached captions follow the knobs they name.
-    int layouts = 0;
 
 public:
     ZorelEffectGlyphToggleButton enableToggle { zorelui::EffectGlyphKind::delay };
@@ -86,8 +84,6 @@ private:
 
 public:
     effectpanel::Bindings bindings;
-    // The body behind the controls with its L and R captions, copied from its cache at each paint.
-    effectpanel::BodyArt body;
     std::array<std::unique_ptr<ModulationTargetBinding>, 2> timeBindings;
 };
 } // namespace zorel

@@ -300,25 +300,30 @@ void FX_Eq::resized()
 
 void FX_Eq::paint (juce::Graphics& g)
 {
-    const auto band = effectpanel::fullBand (getWidth());
-    const bool lit = isEqEnabled() && isOn (bandValues[(size_t) selectedBand].enabled);
-    const std::array<std::pair<juce::Component*, const char*>, 3> captions { { { &frequencyKnob, "FREQ" },
-                                                                               { &gainKnob, "GAIN" },
-                                                                               { &qKnob, "Q" } } };
-    auto key = effectpanel::bodyKey (band);
-    key.layout = layouts;
-    for (size_t i = 0; i < captions.size(); ++i)
-        key.captions[i] = zorelui::instanceAccent (captions[i].first, zorelui::color::accentPrimary)
-                              .withAlpha ((juce::uint8) (lit ? 219 : 97));
+    effectpanel::paintBody (g, effectpanel::fullBand (getWidth()));
 
-    body.draw (g, effectpanel::bodyArea (getWidth()), key, [&] (juce::Graphics& art) {
-        effectpanel::paintBody (art, band);
+    const bool lit = isEqEnabled() && isOn (bandValues[(size_t) selectedBand].enabled);
+    const std::array<std::pair<juce::Component*, const char*>, 3> named { { { &frequencyKnob, "FREQ" },
+                                                                            { &gainKnob, "GAIN" },
+                                                                            { &qKnob, "Q" } } };
+    effectpanel::CaptionKey key;
+    key.layout = layouts;
+    juce::Rectangle<int> strip;
+    for (size_t i = 0; i < named.size(); ++i)
+    {
+        key.colours[i] = zorelui::instanceAccent (named[i].first, zorelui::color::accentPrimary)
+                             .withAlpha ((juce::uint8) (lit ? 219 : 97));
+        strip = strip.getUnion ({ named[i].first->getX(), 66, named[i].first->getWidth(), 8 });
+    }
+
+    // Antialiasing may reach a unit past the boxes the texts are fitted in.
+    captions.draw (g, strip.expanded (1, 2), key, [&] (juce::Graphics& art) {
         art.setFont (compat::FontOptions (8.0f, juce::Font::bold));
-        for (size_t i = 0; i < captions.size(); ++i)
+        for (size_t i = 0; i < named.size(); ++i)
         {
-            const auto* knob = captions[i].first;
-            art.setColour (key.captions[i]);
-            art.drawFittedText (captions[i].second, knob->getX(), 66, knob->getWidth(), 8, juce::Justification::centred, 1);
+            const auto* knob = named[i].first;
+            art.setColour (key.colours[i]);
+            art.drawFittedText (named[i].second, knob->getX(), 66, knob->getWidth(), 8, juce::Justification::centred, 1);
         }
     });
 }

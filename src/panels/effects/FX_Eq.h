@@ -160,8 +160,8 @@ private:
 public:
     // The selected band's frequency, gain and Q bindings (while bound), walked by the live display.
     effectpanel::Bindings bandBindings;
-    // The body behind the controls with the knobs' captions, copied from its cache at each paint.
-    effectpanel::BodyArt body;
+    // The knobs' captions, copied from their cache at each paint.
+    effectpanel::CaptionArt captions;
 
 private:
     juce::StringArray listenedParameterIds;

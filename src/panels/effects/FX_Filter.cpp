@@ -72,7 +72,7 @@ void FX_Filter::updateControlLook()
 void FX_Filter::paint (juce::Graphics& g)
 {
     updateControlLook();
-    effectpanel::paintCachedBody (g, body, getWidth(), effectpanel::centredBand (getWidth(), maximumWidth));
+    effectpanel::paintBody (g, effectpanel::centredBand (getWidth(), maximumWidth));
 }
 
 void FX_Filter::resized()

@@ -122,7 +122,7 @@ void FX_Limiter::updateControlLook()
 
 void FX_Limiter::paint (juce::Graphics& g)
 {
-    effectpanel::paintCachedBody (g, body, getWidth(), effectpanel::fullBand (getWidth()));
+    effectpanel::paintBody (g, effectpanel::fullBand (getWidth()));
 }
 
 void FX_Limiter::resized()

@@ -59,7 +59,5 @@ private:
 
 public:
     effectpanel::Bindings bindings;
-    // The body behind the controls, copied from its cache at each paint.
-    effectpanel::BodyArt body;
 };
 } // namespace zorel

@@ -55,7 +55,7 @@ void FX_Space::updateControlLook()
 void FX_Space::paint (juce::Graphics& g)
 {
     updateControlLook();
-    effectpanel::paintCachedBody (g, body, getWidth(), effectpanel::centredBand (getWidth(), maximumWidth));
+    effectpanel::paintBody (g, effectpanel::centredBand (getWidth(), maximumWidth));
 }
 
 void FX_Space::resized()

@@ -43,7 +43,5 @@ private:
 
 public:
     effectpanel::Bindings bindings;
-    // The body behind the controls, copied from its cache at each paint.
-    effectpanel::BodyArt body;
 };
 } // namespace zorel

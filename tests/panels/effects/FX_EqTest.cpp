@@ -474,8 +474,8 @@ TEST_F (FxEqTest, TextsLedsAndAlphasFollowTheParameters)
     test::writeSnapshot (test::renderComponent (panel, 4.0f), "fx-eq-bypassed");
 }
 
-// The grid under the curve and the panel's body with its captions come from
-// images composed on the device's pixel grid; painted from them the panel looks
+// The grid under the curve and the knobs' captions come from images composed
+// on the device's pixel grid; painted from them the panel looks
 // as it does drawn directly. The copies are pixel for pixel, so only the
 // rounding of the compositing may differ: 2 levels per channel.
 TEST_F (FxEqTest, TheCachedArtLooksAsTheDirectDrawing)
@@ -507,7 +507,7 @@ TEST_F (FxEqTest, TheCachedArtLooksAsTheDirectDrawing)
         for (const float scale : { 1.0f, 1.5f })
         {
             SCOPED_TRACE (juce::String (setting.what) + " at " + juce::String (scale));
-            const auto d = test::compareCachedWithDirect (panel, { &panel.body, &panel.curve.grid }, scale,
+            const auto d = test::compareCachedWithDirect (panel, { &panel.captions, &panel.curve.grid }, scale,
                                                           "fx-eq-art-" + juce::String (scale));
             EXPECT_LE (d.worst, tolerance) << d.differing << " pixels differ, the most at " << d.worstAt.toString();
         }
@@ -519,26 +519,26 @@ TEST_F (FxEqTest, TheCachedArtIsComposedAgainOnlyWhenWhatItShowsChanged)
     auto& grid = panel.curve.grid;
     test::renderComponent (panel, 1.5f);
     ASSERT_EQ (grid.compositionCount(), 1);
-    ASSERT_EQ (panel.body.compositionCount(), 1);
+    ASSERT_EQ (panel.captions.compositionCount(), 1);
 
     // The curve, its handles and the selection are drawn over the grid.
     setBand (1, 3000.0f, 12.0f, 4.0f);
     panel.selectBand (2);
     test::renderComponent (panel, 1.5f);
     EXPECT_EQ (grid.compositionCount(), 1) << "a band moves only the curve";
-    EXPECT_EQ (panel.body.compositionCount(), 1);
+    EXPECT_EQ (panel.captions.compositionCount(), 1);
 
     rig.set ("fx_eq_enabled", 0.0f);
     test::renderComponent (panel, 1.5f);
     EXPECT_EQ (grid.compositionCount(), 1);
-    EXPECT_EQ (panel.body.compositionCount(), 2) << "the captions dim";
+    EXPECT_EQ (panel.captions.compositionCount(), 2) << "the captions dim";
 
     test::renderComponent (panel, 1.0f);
     EXPECT_EQ (grid.compositionCount(), 2) << "another pixel scale";
     panel.getProperties().set (zorelui::instanceColourProperty, 3);
     test::renderComponent (panel, 1.0f);
     EXPECT_EQ (grid.compositionCount(), 3) << "another instance colour";
-    EXPECT_EQ (panel.body.compositionCount(), 4);
+    EXPECT_EQ (panel.captions.compositionCount(), 4);
     panel.setSize (150, 156);
     test::renderComponent (panel, 1.0f);
     EXPECT_EQ (grid.compositionCount(), 4) << "another size";

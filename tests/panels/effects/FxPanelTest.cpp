@@ -8,7 +8,6 @@
 
 #include "EffectPanelRig.h"
 #include "panels/effects/FxPanel.h"
-#include "support/ui/ArtComparison.h"
 #include "support/ui/DesktopWindow.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/MouseDrivers.h"
@@ -323,38 +322,6 @@ TEST_F (FxPanelTest, EveryToggleCarriesTheReorderHintAndTheDraggedPanelIsOutline
     // The outline's left edge runs down the dragged panel, in the accent.
     EXPECT_GT (dragging.average (edge).getRed(), idle.average (edge).getRed() + 25);
     EXPECT_GT (dragging.average (edge).getRed(), dragging.average (edge).getBlue() + 10);
-}
-// Every panel's body and engraved captions come from an image composed on the
-// device's pixel grid, whichever fraction of a pixel a panel begins at, and the
-// rack looks as it does drawn directly. A panel alone matches to the bit; in the
-// rack at 1.5 the rasteriser's float rounding at another whole-pixel offset
-// moves a few antialiased corner pixels of a body by up to 6 levels, hence 8.
-TEST_F (FxPanelTest, TheBodiesComeFromTheirCachesAndLookAsDrawnDirectly)
-{
-    constexpr int tolerance = 8;
-    const std::initializer_list<DeviceScaleArtImage*> arts { &rack.filterPanel.body, &rack.eqPanel.body,
-                                                             &rack.eqPanel.curve.grid, &rack.delayPanel.body,
-                                                             &rack.spacePanel.body, &rack.compressorPanel.body };
-    for (const bool delayOn : { true, false })
-    {
-        rig.set ("fx_delay_enabled", delayOn ? 1.0f : 0.0f);
-        for (const float scale : { 1.0f, 1.5f })
-        {
-            SCOPED_TRACE (juce::String (delayOn ? "delay on" : "delay off") + " at " + juce::String (scale));
-            const auto d = test::compareCachedWithDirect (rack, arts, scale, "fx-rack-art-" + juce::String (scale));
-            EXPECT_LE (d.worst, tolerance) << d.differing << " pixels differ, the most at " << d.worstAt.toString();
-        }
-    }
-
-    std::vector<int> counts;
-    for (auto* art : arts)
-        counts.push_back (art->compositionCount());
-    test::renderComponent (rack, 1.5f);
-    rig.set ("fx_delay_mix", 0.8f);
-    test::renderComponent (rack, 1.5f);
-    size_t i = 0;
-    for (auto* art : arts)
-        EXPECT_EQ (art->compositionCount(), counts[i++]) << "nothing the art shows changed";
 }
 } // namespace
 } // namespace zorel
