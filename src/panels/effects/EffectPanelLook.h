@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ui/DeviceScaleArt.h"
 #include "ui/ModulationTargetBinding.h"
 
 namespace zorel
@@ -38,8 +40,22 @@ DrawingBand centredBand (int panelWidth, int maximumWidth);
 // The whole width of the panel.
 DrawingBand fullBand (int panelWidth);
 
-// The rounded body behind the controls, 132 high from y 6, with its hairline frame.
+// The rounded body behind the controls, 132 high from y 6, with its hairline
+// frame. It is drawn directly: two solid fills cost less than blending an image
+// of them.
 void paintBody (juce::Graphics& g, const DrawingBand& band);
+
+// The captions a panel engraves on its body are copied from an image of the
+// strip they occupy; besides its area, the image shows their colours and the
+// layout that placed them (a count the panel raises at each layout).
+struct CaptionKey
+{
+    std::array<juce::Colour, 3> colours {};
+    int layout = 0;
+
+    bool operator== (const CaptionKey&) const = default;
+};
+using CaptionArt = DeviceScaleArt<CaptionKey>;
 
 // Where the enable toggle sits: centred under the controls.
 juce::Rectangle<int> toggleBounds (const DrawingBand& band);

@@ -280,6 +280,7 @@ void FX_Eq::handleAsyncUpdate()
 
 void FX_Eq::resized()
 {
+    ++layouts;
     const int w = getWidth();
     const int c = (w - 8) / 3;
     const int s = (w - 8) / 6;
@@ -302,14 +303,28 @@ void FX_Eq::paint (juce::Graphics& g)
     effectpanel::paintBody (g, effectpanel::fullBand (getWidth()));
 
     const bool lit = isEqEnabled() && isOn (bandValues[(size_t) selectedBand].enabled);
-    g.setFont (compat::FontOptions (8.0f, juce::Font::bold));
-    const std::pair<juce::Component*, const char*> captions[] = { { &frequencyKnob, "FREQ" },
-                                                                   { &gainKnob, "GAIN" },
-                                                                   { &qKnob, "Q" } };
-    for (const auto& [knob, text] : captions)
+    const std::array<std::pair<juce::Component*, const char*>, 3> named { { { &frequencyKnob, "FREQ" },
+                                                                            { &gainKnob, "GAIN" },
+                                                                            { &qKnob, "Q" } } };
+    effectpanel::CaptionKey key;
+    key.layout = layouts;
+    juce::Rectangle<int> strip;
+    for (size_t i = 0; i < named.size(); ++i)
     {
-        g.setColour (zorelui::instanceAccent (knob, zorelui::color::accentPrimary).withAlpha ((juce::uint8) (lit ? 219 : 97)));
-        g.drawFittedText (text, knob->getX(), 66, knob->getWidth(), 8, juce::Justification::centred, 1);
+        key.colours[i] = zorelui::instanceAccent (named[i].first, zorelui::color::accentPrimary)
+                             .withAlpha ((juce::uint8) (lit ? 219 : 97));
+        strip = strip.getUnion ({ named[i].first->getX(), 66, named[i].first->getWidth(), 8 });
     }
+
+    // Antialiasing may reach a unit past the boxes the texts are fitted in.
+    captions.draw (g, strip.expanded (1, 2), key, [&] (juce::Graphics& art) {
+        art.setFont (compat::FontOptions (8.0f, juce::Font::bold));
+        for (size_t i = 0; i < named.size(); ++i)
+        {
+            const auto* knob = named[i].first;
+            art.setColour (key.colours[i]);
+            art.drawFittedText (named[i].second, knob->getX(), 66, knob->getWidth(), 8, juce::Justification::centred, 1);
+        }
+    });
 }
 } // namespace zorel

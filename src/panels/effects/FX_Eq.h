@@ -9,6 +9,7 @@
 
 #include "panels/effects/EffectPanelLook.h"
 #include "panels/effects/EqResponse.h"
+#include "ui/DeviceScaleArt.h"
 #include "ui/OpenGestures.h"
 #include "ui/ZorelActivityLedButton.h"
 #include "ui/ZorelEffectGlyphToggleButton.h"
@@ -65,8 +66,19 @@ public:
         // The band whose handle is closest (the lower band on a tie).
         int nearestBand (juce::Point<float> position) const;
 
+        // Everything the grid under the curve shows besides its size.
+        struct GridKey
+        {
+            juce::Colour line, rail, fill, shade;
+            bool cutout = false;
+            bool operator== (const GridKey&) const = default;
+        };
+        // The rail, the 0 dB line and the decade lines; the curve and handles are drawn over it.
+        DeviceScaleArt<GridKey> grid;
+
     private:
         double processorSampleRate() const;
+        void drawGrid (juce::Graphics& g) const;
 
         FX_Eq& owner;
         juce::Path responsePath;
@@ -148,10 +160,14 @@ private:
 public:
     // The selected band's frequency, gain and Q bindings (while bound), walked by the live display.
     effectpanel::Bindings bandBindings;
+    // The knobs' captions, copied from their cache at each paint.
+    effectpanel::CaptionArt captions;
 
 private:
     juce::StringArray listenedParameterIds;
     int selectedBand = 0;
+    // Counts the layouts, so the cached captions follow the knobs they name.
+    int layouts = 0;
     // Set while the curve opens a gesture on a knob, so the knob's own hook
     // leaves the step to the curve.
     bool curveOpensGesture = false;

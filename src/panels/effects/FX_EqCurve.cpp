@@ -122,16 +122,13 @@ void FX_Eq::Curve::paint (juce::Graphics& g)
     if (curveSampleRate != processorSampleRate())
         rebuild();
 
-    cloudRail::cutout (this, g, getLocalBounds().toFloat(), false);
-
-    const float w = innerWidth(), h = innerHeight();
-    g.setColour (zorelui::instanceAccent (this, zorelui::color::accentMuted).withAlpha ((juce::uint8) 0x33));
-    if (w > 0.0f)
-        g.fillRect (juce::Rectangle<float> (margin, (float) juce::roundToInt (margin + h / 2.0f), w, 1.0f));
-    if (h > 0.0f)
-        for (const double decade : { 100.0, 1000.0, 10000.0 })
-            g.fillRect (juce::Rectangle<float> (
-                (float) juce::roundToInt (margin + (float) eqresponse::proportionOf (decade) * w), margin, 1.0f, h));
+    GridKey key;
+    key.line = zorelui::instanceAccent (this, zorelui::color::accentMuted);
+    key.rail = zorelui::instanceAccent (this, zorelui::color::accentSecondary);
+    key.fill = zorelui::color::panelBottom;
+    key.shade = zorelui::color::black;
+    key.cutout = zorelui::visualEffects.cutoutFrames;
+    grid.draw (g, getLocalBounds(), key, [this] (juce::Graphics& art) { drawGrid (art); });
 
     const bool eqOn = owner.isEqEnabled();
     g.setColour (zorelui::instanceAccent (this, zorelui::color::accentPrimary).withAlpha ((juce::uint8) (eqOn ? 230 : 115)));
@@ -150,6 +147,20 @@ void FX_Eq::Curve::paint (juce::Graphics& g)
         else
             g.drawEllipse (handle, 0.8f);
     }
+}
+
+void FX_Eq::Curve::drawGrid (juce::Graphics& g) const
+{
+    cloudRail::cutout (this, g, getLocalBounds().toFloat(), false);
+
+    const float w = innerWidth(), h = innerHeight();
+    g.setColour (zorelui::instanceAccent (this, zorelui::color::accentMuted).withAlpha ((juce::uint8) 0x33));
+    if (w > 0.0f)
+        g.fillRect (juce::Rectangle<float> (margin, (float) juce::roundToInt (margin + h / 2.0f), w, 1.0f));
+    if (h > 0.0f)
+        for (const double decade : { 100.0, 1000.0, 10000.0 })
+            g.fillRect (juce::Rectangle<float> (
+                (float) juce::roundToInt (margin + (float) eqresponse::proportionOf (decade) * w), margin, 1.0f, h));
 }
 
 juce::String FX_Eq::Curve::getTooltip()

@@ -293,10 +293,9 @@ void ZoruveziEnvelopeControl::showResetMenu()
               });
 }
 
-void ZoruveziEnvelopeControl::paint (juce::Graphics& g)
+void ZoruveziEnvelopeControl::drawPlate (juce::Graphics& g, const Geometry& geo)
 {
     using namespace zorelui;
-    const auto geo = geometry();
     const auto outline = geo.outline();
 
     if (visualEffects.metalFrames)
@@ -313,6 +312,26 @@ void ZoruveziEnvelopeControl::paint (juce::Graphics& g)
     g.setColour (instanceAccent (this, color::accentPrimary).withAlpha ((juce::uint8) 0x29));
     g.drawRect (box, 0.65f);
 
+    drawing::settingsCaptionStyle (g, this, true);
+    g.drawFittedText ("SHAPE", { 0, getHeight() - 10, getWidth(), 10 }, juce::Justification::centred, 1);
+}
+
+void ZoruveziEnvelopeControl::paint (juce::Graphics& g)
+{
+    using namespace zorelui;
+    const auto geo = geometry();
+
+    PlateKey key;
+    key.colours = { instanceAccent (this, color::accentMuted), instanceAccent (this, color::accentPrimary),
+                    instanceAccent (this, color::accentSecondary), color::panelBottom, color::surfaceRaised,
+                    color::black, color::white };
+    key.caption = discoveryMuted (this, color::textPrimary);
+    key.metalFrames = visualEffects.metalFrames;
+    plate.draw (g, getLocalBounds(), key, [this, &geo] (juce::Graphics& art) { drawPlate (art, geo); });
+
+    // The caption lies below the plate and the fades stay on it, so drawing
+    // these over the copy paints what drawing the caption last did.
+    const auto box = geo.centreBox();
     if (const int shape = shapeCombo.getSelectedItemIndex(); shape > 0)
         ZorelSettingShape::drawPreview (this, g, juce::Rectangle<float> (22.0f, 7.0f).withCentre (box.getCentre()),
                                         shape, isEnabled());
@@ -334,8 +353,5 @@ void ZoruveziEnvelopeControl::paint (juce::Graphics& g)
         g.setColour (instanceAccent (this, color::accentHighlight).withAlpha ((juce::uint8) 0xeb));
         g.drawLine (hx, 1.0f, hx, barBottom, 1.35f);
     }
-
-    drawing::settingsCaptionStyle (g, this, true);
-    g.drawFittedText ("SHAPE", { 0, getHeight() - 10, getWidth(), 10 }, juce::Justification::centred, 1);
 }
 } // namespace zorel

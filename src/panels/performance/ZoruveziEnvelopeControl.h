@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/DeviceScaleArt.h"
 #include "ui/OpenGestures.h"
 #include "ui/ZorelBeveledShape.h"
 
@@ -70,6 +72,19 @@ public:
     juce::Slider fadeOutSlider { "Global Fade Out" };
     juce::ComboBox shapeCombo { "Global Shape" };
     ZorelBeveledShape::Cache frameCache;
+
+    // Everything the plate's static art shows besides its size.
+    struct PlateKey
+    {
+        std::array<juce::Colour, 7> colours {};
+        juce::Colour caption;
+        bool metalFrames = false;
+        bool operator== (const PlateKey&) const = default;
+    };
+    // The frame, the plate, the centre box and the caption; the shape preview,
+    // the fades and their handles are drawn over it.
+    DeviceScaleArt<PlateKey> plate;
+
     std::unique_ptr<juce::Slider::ScopedDragNotification> activeGesture;
     int shapeDragStartIndex = 0;
     int shapeDragIndex = 0;
@@ -83,6 +98,7 @@ private:
     juce::Slider& fadeSlider (bool fadeIn) { return fadeIn ? fadeInSlider : fadeOutSlider; }
     void setFadeValueFromMouse (float x);
     void showResetMenu();
+    void drawPlate (juce::Graphics& g, const Geometry& geo);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoruveziEnvelopeControl)
 };

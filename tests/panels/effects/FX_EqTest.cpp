@@ -4,6 +4,7 @@
 // LEDs and alphas that follow the parameters.
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -14,12 +15,14 @@
 #include "params/ParameterCatalog.h"
 #include "params/ParameterIds.h"
 #include "support/BareProcessor.h"
+#include "support/ui/ArtComparison.h"
 #include "support/ui/DesktopWindow.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
 #include "support/ui/Snapshots.h"
 #include "ui/ModulationTargetBinding.h"
+#include "ui/ZorelTheme.h"
 
 namespace zorel
 {
@@ -469,6 +472,80 @@ TEST_F (FxEqTest, TextsLedsAndAlphasFollowTheParameters)
         EXPECT_NEAR (led.getAlpha(), 0.6f, 0.003f);
     EXPECT_NEAR (panel.enableToggle.getAlpha(), 1.0f, 0.003f);
     test::writeSnapshot (test::renderComponent (panel, 4.0f), "fx-eq-bypassed");
+}
+
+// The grid under the curve and the knobs' captions come from images composed
+// on the device's pixel grid; painted from them the panel looks
+// as it does drawn directly. The copies are pixel for pixel, so only the
+// rounding of the compositing may differ: 2 levels per channel.
+TEST_F (FxEqTest, TheCachedArtLooksAsTheDirectDrawing)
+{
+    constexpr int tolerance = 2;
+    struct Setting
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Setting settings[] = {
+        { "shelf, bell and low-pass", [this] {
+             setBand (0, 120.0f, 6.0f, 0.7071f, true);
+             setBand (1, 1000.0f, -9.0f, 2.0f);
+             setBand (2, 9000.0f, 0.0f, 0.7071f, false);
+         } },
+        { "high-pass, bypassed bell, high shelf", [this] {
+             setBand (0, 400.0f, 0.0f, 1.5f, false);
+             setBand (1, 2500.0f, 12.0f, 0.5f);
+             rig.set (params::fxEqBandEnabled (1), 0.0f);
+             setBand (2, 5000.0f, 18.0f, 0.7071f, true);
+             panel.selectBand (1);
+         } },
+        { "the EQ bypassed", [this] { rig.set ("fx_eq_enabled", 0.0f); } },
+    };
+    for (const auto& setting : settings)
+    {
+        setting.apply();
+        for (const float scale : { 1.0f, 1.5f })
+        {
+            SCOPED_TRACE (juce::String (setting.what) + " at " + juce::String (scale));
+            const auto d = test::compareCachedWithDirect (panel, { &panel.captions, &panel.curve.grid }, scale,
+                                                          "fx-eq-art-" + juce::String (scale));
+            EXPECT_LE (d.worst, tolerance) << d.differing << " pixels differ, the most at " << d.worstAt.toString();
+        }
+    }
+}
+
+TEST_F (FxEqTest, TheCachedArtIsComposedAgainOnlyWhenWhatItShowsChanged)
+{
+    auto& grid = panel.curve.grid;
+    test::renderComponent (panel, 1.5f);
+    ASSERT_EQ (grid.compositionCount(), 1);
+    ASSERT_EQ (panel.captions.compositionCount(), 1);
+
+    // The curve, its handles and the selection are drawn over the grid.
+    setBand (1, 3000.0f, 12.0f, 4.0f);
+    panel.selectBand (2);
+    test::renderComponent (panel, 1.5f);
+    EXPECT_EQ (grid.compositionCount(), 1) << "a band moves only the curve";
+    EXPECT_EQ (panel.captions.compositionCount(), 1);
+
+    rig.set ("fx_eq_enabled", 0.0f);
+    test::renderComponent (panel, 1.5f);
+    EXPECT_EQ (grid.compositionCount(), 1);
+    EXPECT_EQ (panel.captions.compositionCount(), 2) << "the captions dim";
+
+    test::renderComponent (panel, 1.0f);
+    EXPECT_EQ (grid.compositionCount(), 2) << "another pixel scale";
+    panel.getProperties().set (zorelui::instanceColourProperty, 3);
+    test::renderComponent (panel, 1.0f);
+    EXPECT_EQ (grid.compositionCount(), 3) << "another instance colour";
+    EXPECT_EQ (panel.captions.compositionCount(), 4);
+    panel.setSize (150, 156);
+    test::renderComponent (panel, 1.0f);
+    EXPECT_EQ (grid.compositionCount(), 4) << "another size";
+    zorelui::visualEffects.cutoutFrames = false;
+    test::renderComponent (panel, 1.0f);
+    zorelui::visualEffects.cutoutFrames = true;
+    EXPECT_EQ (grid.compositionCount(), 5) << "the rail's effect switched off";
 }
 
 // Host automation from another thread reaches the panel through its asynchronous update.

@@ -3,6 +3,7 @@
 // picture at the panel's real size with the handles where the values put them.
 
 #include "panels/performance/ZoruveziEditorRig.h"
+#include "support/ui/ArtComparison.h"
 #include "support/ui/MenuRecorder.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
@@ -308,6 +309,64 @@ TEST_F (EnvelopeTest, APictureAtThePanelsSizeShowsTheHandlesWhereTheValuesPutThe
     const PixelProbe bare (renderComponent (envelope, scale), scale);
     const juce::Point<float> rim (g.c, 1.7f);
     EXPECT_GT (channelDistance (plain.at (rim.x, rim.y), bare.at (rim.x, rim.y)), 8);
+}
+// The frame, plate, centre box and caption come from an image composed on the
+// device's pixel grid; painted from it the envelope looks as it does drawn
+// directly. The copy is pixel for pixel, so only the rounding of the
+// compositing may differ: 2 levels per channel.
+TEST_F (EnvelopeTest, TheCachedPlateLooksAsTheDirectDrawing)
+{
+    constexpr int tolerance = 2;
+    struct Shape
+    {
+        float fadeIn, fadeOut, shape;
+        bool metal;
+    };
+    for (const auto& s : { Shape { 0.0f, 0.0f, 0.0f, false }, Shape { 0.3f, 0.8f, 1.0f, false },
+                           Shape { 1.0f, 0.5f, 3.0f, true }, Shape { 0.6f, 1.0f, 5.0f, true } })
+    {
+        automate ("zoruvezi_fade_in", s.fadeIn);
+        automate ("zoruvezi_fade_out", s.fadeOut);
+        automate ("zoruvezi_shape", s.shape);
+        zorelui::visualEffects.metalFrames = s.metal;
+        for (const float scale : { 1.0f, 1.5f })
+        {
+            SCOPED_TRACE (juce::String (s.fadeIn) + "/" + juce::String (s.fadeOut) + " shape " + juce::String (s.shape)
+                          + (s.metal ? " metal" : "") + " at " + juce::String (scale));
+            const auto d = compareCachedWithDirect (envelope, { &envelope.plate }, scale,
+                                                    "zoruvezi-envelope-plate-" + juce::String (scale));
+            EXPECT_LE (d.worst, tolerance) << d.differing << " pixels differ, the most at " << d.worstAt.toString();
+        }
+    }
+    zorelui::visualEffects.metalFrames = false;
+}
+
+TEST_F (EnvelopeTest, ThePlateIsComposedAgainOnlyWhenWhatItShowsChanged)
+{
+    auto& plate = envelope.plate;
+    renderComponent (envelope, 1.5f);
+    const int first = plate.compositionCount();
+    ASSERT_GE (first, 1);
+
+    automate ("zoruvezi_fade_in", 0.7f);
+    automate ("zoruvezi_fade_out", 0.2f);
+    automate ("zoruvezi_shape", 4.0f);
+    renderComponent (envelope, 1.5f);
+    EXPECT_EQ (plate.compositionCount(), first) << "fades and shape are drawn over the plate";
+
+    renderComponent (envelope, 1.0f);
+    EXPECT_EQ (plate.compositionCount(), first + 1) << "another pixel scale";
+    envelope.getProperties().set (zorelui::instanceColourProperty, 5);
+    renderComponent (envelope, 1.0f);
+    EXPECT_EQ (plate.compositionCount(), first + 2) << "another instance colour";
+    zorelui::visualEffects.metalFrames = true;
+    renderComponent (envelope, 1.0f);
+    zorelui::visualEffects.metalFrames = false;
+    EXPECT_EQ (plate.compositionCount(), first + 3) << "the metal frame";
+    envelope.setSize (envelope.getWidth() + 10, envelope.getHeight());
+    renderComponent (envelope, 1.0f);
+    EXPECT_EQ (plate.compositionCount(), first + 4) << "another size";
+    envelope.getProperties().remove (zorelui::instanceColourProperty);
 }
 } // namespace
 } // namespace zorel::test

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zorel
+{
+// The static art of a component (frames, grids, plates, captions) composed into
+// an image of its area in physical pixels and copied pixel for pixel at later
+// paints, so a repaint of what moves over it costs a copy instead of the
+// drawing. It is composed again only when the key (everything the art shows),
+// the area or the device's pixel scale changes. Drawn directly, the same art is
+// painted straight into the context: tests compare the two. The image is
+// composed at the fraction of a device pixel where the area begins, so the copy
+// lands on whole device pixels and shows what drawing it there would. Message
+// thread only.
+class DeviceScaleArtImage
+{
+public:
+    void setDrawnDirectly (bool direct) noexcept { drawnDirectly = direct; }
+    bool isDrawnDirectly() const noexcept { return drawnDirectly; }
+
+    // How often the art was composed, for tests and diagnostics.
+    int compositionCount() const noexcept { return compositions; }
+
+protected:
+    // Where an area lies on the device: its pixels per unit, and the fraction
+    // of a device pixel at which its origin falls.
+    struct Placement
+    {
+        float scale = 1.0f;
+        juce::Point<float> phase;
+        juce::Point<float> origin; // the whole device pixel at or before the area's origin
+        juce::Point<float> deviceOffset; // where the context's own origin lies on the device
+        bool copyable = false; // false under rotation, shear or an unequal scale
+
+        bool sameGrid (const Placement& other) const noexcept { return scale == other.scale && phase == other.phase; }
+    };
+    static Placement placementOf (juce::Graphics& g, juce::Rectangle<int> area);
+    bool composedFor (juce::Rectangle<int> area, const Placement& placement) const noexcept;
+    void compose (juce::Rectangle<int> area, const Placement& placement, const std::function<void (juce::Graphics&)>& drawArt);
+    void copyTo (juce::Graphics& g, const Placement& placement) const;
+
+private:
+    juce::Image image;
+    juce::Rectangle<int> composedArea;
+    Placement composed;
+    int compositions = 0;
+    bool drawnDirectly = false;
+};
+
+template <typename Key>
+class DeviceScaleArt : public DeviceScaleArtImage
+{
+public:
+    // Draws the art of `area` (component coordinates): `drawArt` paints it in
+    // those coordinates and is called only when the art must be composed again.
+    template <typename DrawArt>
+    void draw (juce::Graphics& g, juce::Rectangle<int> area, const Key& key, DrawArt&& drawArt)
+    {
+        if (area.isEmpty())
+            return;
+        const auto placement = placementOf (g, area);
+        if (isDrawnDirectly() || ! placement.copyable)
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            drawArt (g);
+            return;
+        }
+        if (! composedFor (area, placement) || ! (shown == key))
+        {
+            compose (area, placement, drawArt);
+            shown = key;
+        }
+        copyTo (g, placement);
+    }
+
+private:
+    Key shown {};
+};
+} // namespace zorel
