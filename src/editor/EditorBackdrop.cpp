@@ -1,5 +1,6 @@
 #include "editor/EditorBackdrop.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/ZorelTheme.h"
@@ -8,6 +9,38 @@ namespace zorel
 {
 namespace
 {
+// The clip as a few rectangles of whole tiles. Given a scattered clip at once,
+// the framework turns it into a mask of everything between its farthest corners
+// for each image it draws, a cost of the window's size at every small repaint;
+// one copy for each stretch costs only what the stretches cover.
+juce::RectangleList<int> clipStretches (const juce::Graphics& g, juce::Rectangle<int> window)
+{
+    constexpr int tile = 32;
+    juce::RectangleList<int> stretches;
+    const auto bounds = g.getClipBounds().getIntersection (window);
+    for (int y = bounds.getY(); y < bounds.getBottom(); y += tile)
+    {
+        const auto h = std::min (tile, bounds.getBottom() - y);
+        int runStart = -1;
+        for (int x = bounds.getX();; x += tile)
+        {
+            const bool ended = x >= bounds.getRight();
+            const bool hit = ! ended && g.clipRegionIntersects ({ x, y, std::min (tile, bounds.getRight() - x), h });
+            if (hit && runStart < 0)
+                runStart = x;
+            if (! hit && runStart >= 0)
+            {
+                stretches.addWithoutMerging ({ runStart, y, std::min (x, bounds.getRight()) - runStart, h });
+                runStart = -1;
+            }
+            if (ended)
+                break;
+        }
+    }
+    stretches.consolidate();
+    return stretches;
+}
+
 juce::AffineTransform designToWindow (const EditorBackdrop::Look& look)
 {
     return juce::AffineTransform::translation (look.frameShift, 0.0f).scaled (look.scale);
@@ -110,9 +143,17 @@ void EditorBackdrop::paintComposed (juce::Graphics& g, const Look& look, Compose
     const juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
-    if (pixelScale == 1.0f)
-        g.drawImageAt (composed.image, 0, 0);
-    else
-        g.drawImageTransformed (composed.image, juce::AffineTransform::scale (1.0f / pixelScale));
+    for (const auto& area : clipStretches (g, { look.width, look.height }))
+    {
+        const auto source = (area.toFloat() * pixelScale).getSmallestIntegerContainer().getIntersection (composed.image.getBounds());
+        if (source.isEmpty())
+            continue;
+        const auto part = composed.image.getClippedImage (source);
+        if (pixelScale == 1.0f)
+            g.drawImageAt (part, source.getX(), source.getY());
+        else
+            g.drawImageTransformed (part, juce::AffineTransform::translation ((float) source.getX(), (float) source.getY())
+                                              .scaled (1.0f / pixelScale));
+    }
 }
 } // namespace zorel

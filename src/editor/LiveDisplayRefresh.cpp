@@ -44,7 +44,7 @@ void ZorelAudioProcessorEditor::applyAnimationRefreshSetting (int hz)
 
 void ZorelAudioProcessorEditor::refreshLiveDisplay (double timestampSeconds)
 {
-    if (! framePacer.shouldRender (timestampSeconds, programSettings.playheadRefreshHz, isShowing()))
+    if (! framePacer.shouldRender (timestampSeconds, programSettings.playheadRefreshHz, showsNow()))
         return;
 
     refreshSchedulerAndOutputMeter();

@@ -4,7 +4,9 @@
 #include "editor/EditorScale.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ModulationTargetBinding.h"
+#include "ui/OpaqueDescendants.h"
 #include "ui/OpenGestures.h"
+#include "ui/UiEnvironment.h"
 #include "ui/ZorelFullWidthOverlay.h"
 #include "ui/ZorelTheme.h"
 
@@ -544,9 +546,17 @@ void ZorelAudioProcessorEditor::setBackdropDrawnDirectly (bool direct)
     repaint();
 }
 
+bool ZorelAudioProcessorEditor::showsNow()
+{
+    return showing.isShowing (*this, zorelui::environment::nowSeconds());
+}
+
 void ZorelAudioProcessorEditor::paint (juce::Graphics& g)
 {
     paints.note (g);
+    // The grain pad and the meters cover their areas whole; beneath a scaled panel
+    // the framework would draw the backdrop there all the same, at every frame.
+    zorelui::excludeOpaqueDescendants (g, *this);
     if (backdropDirect)
         EditorBackdrop::drawUnder (g, backdropLook());
     else

@@ -27,6 +27,7 @@
 #include "ui/EmbeddedArt.h"
 #include "ui/FileDialogHost.h"
 #include "ui/PaintCounter.h"
+#include "ui/ShowingCheck.h"
 #include "ui/StylizedMenu.h"
 #include "ui/ZorelJuceCompat.h"
 
@@ -142,6 +143,9 @@ public:
     // The window's own paints: every repaint of a panel reaches them, since the
     // panels are transformed at every scale but 100 %.
     PaintCounter paints;
+    // Whether the window shows, for the checks made every frame and tick.
+    bool showsNow();
+    const zorelui::ShowingCheck& showingCheck() const noexcept { return showing; }
     bool isControlPanelOpen() const noexcept { return controlPanelOpen; }
     LayerEditingController& getLayerController() noexcept { return layerController; }
     int numTargetBindings() const noexcept { return static_cast<int> (targetBindings.size()); }
@@ -298,6 +302,7 @@ private:
     ZorelSettings programSettings;
     std::unique_ptr<compat::FrameClock> refreshAttachment;
     livedisplay::FramePacer framePacer;
+    zorelui::ShowingCheck showing;
     std::array<std::uint32_t, domain::numLayers> lastLaunchCounters {};
     std::array<domain::ModulationTargetValue, domain::kNumModulationTargets> frameValues {};
     std::shared_ptr<EmbeddedArt> art = EmbeddedArt::acquire();

@@ -31,7 +31,7 @@ bool isMissingFile (const std::shared_ptr<juce::File>& source)
 
 void ZorelAudioProcessorEditor::tickEditorMaintenance()
 {
-    if (isShowing() && ! wingTransitionActive)
+    if (showsNow() && ! wingTransitionActive)
     {
         updateEditorScaleLimits();
         if (auto* constrainer = getConstrainer();
@@ -83,7 +83,7 @@ void ZorelAudioProcessorEditor::tickPresetDirtyState()
 
 void ZorelAudioProcessorEditor::showPendingPresetLoadWarning()
 {
-    if (getPeer() == nullptr || ! isShowing() || isCurrentlyBlockedByAnotherModalComponent())
+    if (! showsNow() || isCurrentlyBlockedByAnotherModalComponent())
         return;
 
     const auto recovery = processor.takePendingRecoveryNote();

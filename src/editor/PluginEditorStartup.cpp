@@ -54,7 +54,7 @@ void ZorelAudioProcessorEditor::showTutorial()
 
 bool ZorelAudioProcessorEditor::runStartupCheck()
 {
-    if (! isShowing() || juce::Component::getCurrentlyModalComponent() != nullptr || startupNoticeShown)
+    if (startupNoticeShown || ! showsNow() || juce::Component::getCurrentlyModalComponent() != nullptr)
         return false;
     if (auto* host = ZorelOverlayHost::findIn (*this); host != nullptr && host->topOverlay() != nullptr)
         return false;

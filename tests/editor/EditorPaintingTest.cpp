@@ -1,6 +1,6 @@
 // What the window costs to show: the backdrop copied from its composed image
-// looks as the direct drawing does, an idle window repaints nothing, and a frame
-// of grain flashes repaints the pad alone.
+// looks as the direct drawing does, a scattered repaint as a whole one, an idle
+// window repaints nothing, and a frame of grain flashes repaints the pad alone.
 
 #include <gtest/gtest.h>
 
@@ -104,6 +104,46 @@ TEST_F (EditorPainting, TheCachedBackdropLooksAsTheDirectDrawing)
         editor->settings().pngFrontplateEnabled = false;
         test::renderComponent (*editor);
         EXPECT_EQ (editor->backdropCache().compositionCount(), 2) << "the plate setting recomposes it";
+        editor.reset();
+    }
+}
+
+// A repaint of a few scattered areas (a meter, the pad, a corner) draws there
+// what a whole repaint draws: the backdrop is copied stretch by stretch and left
+// out under the opaque pad and meter, which cover it whole.
+TEST_F (EditorPainting, AScatteredRepaintDrawsWhatAWholeOneDoes)
+{
+    for (const int percent : { 100, 150 })
+    {
+        SCOPED_TRACE (percent);
+        openAt (percent);
+        auto& column = *editor->getPerformancePanel();
+        juce::RectangleList<int> areas;
+        areas.add (editor->getLocalArea (&column.grainCloudPanel.cloudView, column.grainCloudPanel.cloudView.getLocalBounds()).expanded (3));
+        areas.add (editor->getLocalArea (&column.grainCloudPanel.outputMeter, column.grainCloudPanel.outputMeter.getLocalBounds()).expanded (3));
+        areas.add ({ 0, 0, 45, 37 });
+        areas.add ({ editor->getWidth() - 70, editor->getHeight() - 50, 70, 50 });
+
+        const auto whole = test::renderComponent (*editor);
+        juce::Image scattered (juce::Image::ARGB, whole.getWidth(), whole.getHeight(), true);
+        {
+            juce::Graphics g (scattered);
+            g.reduceClipRegion (areas);
+            editor->paintEntireComponent (g, false);
+        }
+        // Where a scaled panel's edge crosses a pixel, the framework's clip masks may
+        // round its coverage one level apart between the two clips.
+        constexpr int tolerance = 1;
+        int worst = 0, differing = 0;
+        for (const auto& area : areas)
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto d = test::channelDistance (whole.getPixelAt (x, y), scattered.getPixelAt (x, y));
+                    worst = std::max (worst, d);
+                    differing += d > 0 ? 1 : 0;
+                }
+        EXPECT_LE (worst, tolerance) << differing << " pixels differ";
         editor.reset();
     }
 }

@@ -188,11 +188,17 @@ void OutputLevelMeter::updateLevels (float peakLeft, float peakRight, float redu
     }
 
     // Sixty calls a second in silence draw the same picture each time.
+    // A frame repaints the columns and the bar whose drawing changed, no more.
     const auto shown = shownLevels();
-    if (shown == lastShown)
-        return;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto c = (size_t) ch;
+        if (shown.fill[c] != lastShown.fill[c] || shown.clip[c] != lastShown.clip[c])
+            repaint (columnArea (ch, shown.clip[c] != lastShown.clip[c]));
+    }
+    if (shown.reductionDb != lastShown.reductionDb)
+        repaint (reductionArea());
     lastShown = shown;
-    repaint();
 }
 
 OutputLevelMeter::ShownLevels OutputLevelMeter::shownLevels() const

@@ -90,6 +90,13 @@ public:
 
     PaintCounter paints;
 
+    // Paints every element anew instead of copying the cached art over: the
+    // reference the cached drawing is compared with.
+    void setDrawnDirectly (bool direct);
+    // How often the art under the levels and the markings over them were composed.
+    int artCompositions() const noexcept { return art.compositions; }
+    int markingCompositions() const noexcept { return markings.compositions; }
+
 private:
     // What the meter shows of its levels: a frame repaints only when this changed.
     struct ShownLevels
@@ -101,6 +108,59 @@ private:
         bool operator== (const ShownLevels&) const = default;
     };
     ShownLevels shownLevels() const;
+    juce::Rectangle<int> columnArea (int channel, bool withClipDot) const;
+    juce::Rectangle<int> reductionArea() const;
+
+    static constexpr int maxDots = 41;
+
+    // What the art under the levels shows: the fill, the rails, the unlit dots and
+    // the centre line under the reduction bar, in device pixels; and the dots in
+    // their band colours at full strength, split by parity so that a dot's box
+    // holds no part of another dot of its image.
+    struct ArtKey
+    {
+        int width = 0, height = 0;
+        float pixelScale = 0.0f;
+        float marker = 0.0f;
+        std::array<juce::Colour, 7> colours;
+
+        bool operator== (const ArtKey&) const = default;
+    };
+    struct Art
+    {
+        ArtKey key;
+        juce::Image bare, unlit; // the fill, rails and centre line; and with the unlit dots
+        std::array<juce::Image, 2> litDots, unlitDots; // by the parity of the dot's index
+        juce::Image frame; // the unlit art with the columns of the last paint drawn in
+        std::array<std::array<juce::Rectangle<int>, maxDots>, 2> litBoxes {}, unlitBoxes {}; // by channel
+        std::array<juce::Rectangle<int>, 2> columns {}; // the device columns a channel's dots lie in
+        int compositions = 0;
+    };
+    // What is drawn over the levels: the threshold line and tab, the 0 dB ticks and
+    // the gain handle.
+    struct MarkingKey
+    {
+        ArtKey art;
+        bool stageOn = false;
+        juce::Rectangle<float> handle;
+
+        bool operator== (const MarkingKey&) const = default;
+    };
+    struct Markings
+    {
+        MarkingKey key;
+        juce::Image image;
+        juce::Rectangle<int> area; // device pixels that hold any of it
+        int compositions = 0;
+    };
+
+    std::array<float, 2> columnCentres() const noexcept;
+    juce::Colour litColour (int dot) const;
+    void paintDirectly (juce::Graphics&);
+    void paintCached (juce::Graphics&, float pixelScale);
+    void composeArt (const ArtKey&);
+    void composeMarkings (const MarkingKey&);
+    void drawMarkings (juce::Graphics&);
 
     enum class Pick
     {
@@ -129,6 +189,9 @@ private:
     float gainReductionDb = 0.0f;
     bool namingAgain = false;
     ShownLevels lastShown;
+    bool drawnDirectly = false;
+    Art art;
+    Markings markings;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OutputLevelMeter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputLevelMeter)

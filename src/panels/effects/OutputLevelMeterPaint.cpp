@@ -1,3 +1,5 @@
+// The meter drawn element by element: the reference the cached drawing
+// (OutputLevelMeterArt.cpp) is compared with.
 #include <cmath>
 
 #include "panels/effects/OutputLevelMeter.h"
@@ -17,6 +19,23 @@ juce::Colour withAlphaByte (juce::Colour colour, int alpha)
 void OutputLevelMeter::paint (juce::Graphics& g)
 {
     paints.note (g);
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (drawnDirectly || ! (pixelScale > 0.0f))
+        paintDirectly (g);
+    else
+        paintCached (g, pixelScale);
+}
+
+void OutputLevelMeter::setDrawnDirectly (bool direct)
+{
+    drawnDirectly = direct;
+    repaint();
+}
+
+void OutputLevelMeter::paintDirectly (juce::Graphics& g)
+{
     namespace color = zorelui::color;
     const auto accent = [this] (juce::Colour colour, int alpha)
     { return withAlphaByte (zorelui::instanceAccent (this, colour), alpha); };

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "panels/effects/OutputLevelMeter.h"
 #include "processor/PluginProcessor.h"
@@ -237,6 +240,71 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyWhenWhatItShowsChanged)
     EXPECT_TRUE (painted()) << "the reduction bar appeared";
     frameAfter (frame, 0.99f, 10.0f);
     EXPECT_TRUE (stayed()) << "and holds";
+}
+
+// A frame repaints the column whose fill changed, or the reduction bar, and
+// leaves the rest of the meter as it is.
+TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyTheColumnOrTheBarThatChanged)
+{
+    OutputLevelMeter meter;
+    meter.stageSwitch().setToggleState (true, juce::dontSendNotification);
+    meter.setSize (20, 236);
+    test::DesktopWindow window (meter);
+    ASSERT_TRUE (pumpUntil ([&meter] { return meter.paints.count > 0; }));
+    const auto settled = [&]
+    {
+        return pumpUntil ([&]
+        {
+            meter.paints.reset();
+            pump (100);
+            return meter.paints.count == 0;
+        });
+    };
+    ASSERT_TRUE (settled());
+
+    // The area a frame's paints covered, once a tenth of a second brings no more.
+    const auto paintedBy = [&] (std::array<float, 3> levels)
+    {
+        meter.paints.reset();
+        clock.advance (1.0 / 60.0);
+        meter.updateLevels (levels[0], levels[1], levels[2]);
+        pumpUntil ([&meter] { return meter.paints.count > 0; });
+        pumpUntil ([&]
+        {
+            const auto before = meter.paints.count;
+            pump (100);
+            return meter.paints.count == before;
+        });
+        return meter.paints.area;
+    };
+
+    // Columns at x 5.75 and 14.25, the bar at the centre, 10. Each attempt moves
+    // only what the frame names (a held level given again stays where it is).
+    struct Frame
+    {
+        const char* what;
+        std::function<std::array<float, 3> (int attempt)> levels;
+        int fromX, toX; // what the paints may cover
+    } frames[] = {
+        { "the left fill", [&] (int a) { return std::array { 0.4f + 0.1f * (float) a, 0.0f, 0.0f }; }, 0, 9 },
+        { "the right fill", [&] (int a) { return std::array { meter.heldPeak (0), 0.4f + 0.1f * (float) a, 0.0f }; }, 11, 20 },
+        { "the bar", [&] (int a) { return std::array { meter.heldPeak (0), meter.heldPeak (1), 6.0f + (float) a }; }, 7, 14 },
+    };
+    for (const auto& frame : frames)
+    {
+        // A loaded machine may deliver a late exposure of the whole window during a
+        // frame; the frame is then tried again. A meter that repaints whole fails
+        // every attempt.
+        juce::Rectangle<int> area;
+        bool within = false;
+        for (int attempt = 0; attempt < 3 && ! within; ++attempt)
+        {
+            ASSERT_TRUE (settled());
+            area = paintedBy (frame.levels (attempt));
+            within = ! area.isEmpty() && area.getX() >= frame.fromX && area.getRight() <= frame.toX;
+        }
+        EXPECT_TRUE (within) << frame.what << ": " << area.toString();
+    }
 }
 
 TEST_F (OutputLevelMeterTest, ScaleAndGeometryOfBothRoles)
@@ -534,6 +602,111 @@ TEST_F (OutputLevelMeterTest, TheReductionBarHangsFromTheThresholdAsFarAsTheRedu
         {
             EXPECT_FALSE (isBar (foot + 2.0f)) << label << ": " << probe.at (cx, foot + 2.0f).toString();
         }
+    }
+}
+// The meter alone (without its stage switch, which paints itself), as a window's
+// paint reaches it at `scale` physical pixels per unit.
+juce::Image paintMeter (OutputLevelMeter& meter, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) meter.getWidth() * scale),
+                       juce::roundToInt ((float) meter.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    meter.paint (g);
+    return image;
+}
+
+// The cached art and the stamped dots are the direct drawing's own shapes
+// rendered on the same pixel grid; they differ from it only by the rounding of
+// compositing a dot with its opacity rather than drawing it in a colour of that
+// alpha, which stays within 2 levels a channel.
+TEST_F (OutputLevelMeterTest, TheCachedDrawingLooksAsTheDirectDrawing)
+{
+    constexpr int tolerance = 2;
+    struct Levels
+    {
+        const char* name;
+        float left, right, reductionDb;
+    } states[] = {
+        { "silence", 0.0f, 0.0f, 0.0f },
+        { "into the orange band", 0.6f, 0.45f, 0.0f },
+        { "clip lit", 0.3f, 1.0f, 0.0f },
+        { "reduction shown", 0.8f, 0.7f, 6.0f },
+    };
+    struct Meter
+    {
+        Role role;
+        int width, height;
+    } meters[] = { { Role::output, 20, 236 }, { Role::compressor, 24, 68 } };
+    for (const auto& m : meters)
+        for (const auto& levels : states)
+            for (const float scale : { 1.0f, 1.5f })
+            {
+                const auto label = juce::String (m.role == Role::output ? "output, " : "compressor, ") + levels.name
+                                   + " at " + juce::String (juce::roundToInt (scale * 100.0f)) + " %";
+                SCOPED_TRACE (label);
+                OutputLevelMeter meter (m.role);
+                meter.setSize (m.width, m.height);
+                meter.stageSwitch().setToggleState (true, juce::dontSendNotification);
+                meter.threshold().setValue (-9.0);
+                meter.updateLevels (levels.left, levels.right, levels.reductionDb);
+
+                const auto cached = paintMeter (meter, scale);
+                meter.setDrawnDirectly (true);
+                const auto direct = paintMeter (meter, scale);
+                const auto name = juce::String ("output-level-meter-") + (m.role == Role::output ? "output-" : "compressor-")
+                                  + juce::String (levels.name).replaceCharacter (' ', '-') + "-"
+                                  + juce::String (juce::roundToInt (scale * 100.0f));
+                test::writeSnapshot (cached, name + "-cached");
+                test::writeSnapshot (direct, name + "-direct");
+
+                ASSERT_EQ (cached.getBounds(), direct.getBounds());
+                int worst = 0, differing = 0;
+                for (int y = 0; y < cached.getHeight(); ++y)
+                    for (int x = 0; x < cached.getWidth(); ++x)
+                    {
+                        const auto d = test::channelDistance (cached.getPixelAt (x, y), direct.getPixelAt (x, y));
+                        worst = std::max (worst, d);
+                        differing += d > 0 ? 1 : 0;
+                    }
+                EXPECT_LE (worst, tolerance) << differing << " pixels differ";
+            }
+}
+
+TEST_F (OutputLevelMeterTest, TheCachedArtIsComposedAgainOnlyWhenWhatItShowsChanged)
+{
+    OutputLevelMeter meter (Role::output);
+    meter.setSize (20, 236);
+    const auto compositions = [&meter] { return std::pair { meter.artCompositions(), meter.markingCompositions() }; };
+    using Counts = std::pair<int, int>;
+
+    paintMeter (meter, 1.0f);
+    paintMeter (meter, 1.0f);
+    EXPECT_EQ (compositions(), (Counts { 1, 1 }));
+    meter.updateLevels (1.0f, 0.7f, 3.0f);
+    paintMeter (meter, 1.0f);
+    EXPECT_EQ (compositions(), (Counts { 1, 1 })) << "levels, the clip dot and the bar draw over the art";
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+        Counts after;
+    } changes[] = {
+        { "the pixel scale", [] {}, { 2, 2 } },
+        { "the gain", [&meter] { meter.gain().setValue (0.5); }, { 2, 3 } },
+        { "the stage switch", [&meter] { meter.stageSwitch().setToggleState (true, juce::dontSendNotification); }, { 2, 4 } },
+        { "the threshold", [&meter] { meter.threshold().setValue (-12.0); }, { 3, 5 } },
+        { "the instance colour", [&meter] { meter.getProperties().set (zorelui::instanceColourProperty, 2); }, { 4, 6 } },
+        { "the theme", [] { zorelui::applyTheme (zorelui::ThemeId::emerald); }, { 5, 7 } },
+        { "the size", [&meter] { meter.setSize (20, 200); }, { 6, 8 } },
+    };
+    for (const auto& change : changes)
+    {
+        change.make();
+        paintMeter (meter, 1.5f);
+        paintMeter (meter, 1.5f);
+        EXPECT_EQ (compositions(), change.after) << change.what;
     }
 }
 } // namespace

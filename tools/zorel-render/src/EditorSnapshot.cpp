@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "MessagePump.h"
 #include "ToolError.h"
 #include "X11Support.h"
 
@@ -45,7 +46,7 @@ private:
 
 void pumpMessages (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    pumpMessagesFor (milliseconds);
 }
 
 void waitForThePluginWindow (juce::Component& window)

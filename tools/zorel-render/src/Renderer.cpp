@@ -1,5 +1,6 @@
 #include "Renderer.h"
 
+#include "MessagePump.h"
 #include "TransportPlayHead.h"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ SignalStats render (const std::vector<juce::AudioPluginInstance*>& instances,
     });
     while (! finished.load())
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        pumpMessagesFor (10);
         if (settings.whilePlaying)
             settings.whilePlaying ((double) rendered.load() / settings.sampleRate);
     }

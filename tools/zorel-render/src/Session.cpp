@@ -3,6 +3,7 @@
 #include "CpuMeter.h"
 #include "EditorSnapshot.h"
 #include "GestureCounter.h"
+#include "MessagePump.h"
 #include "Parameters.h"
 #include "PluginLoader.h"
 #include "Renderer.h"
@@ -114,7 +115,7 @@ void awaitGesture (const GestureCounter& gestures)
     logLine ("editor showing, awaiting a gesture");
     const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
     while (! gestures.anyBegun() && juce::Time::getMillisecondCounter() < giveUpAt)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        pumpMessagesFor (20);
     logLine (gestures.anyBegun() ? "a gesture began; rendering" : "no gesture began within 30 s; rendering");
 }
 
