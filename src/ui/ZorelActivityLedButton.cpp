@@ -54,7 +54,50 @@ ZorelActivityLedButton::Layout ZorelActivityLedButton::layoutFor (int width, int
     return { rounded (1.0f, ch / 2.0f - 7.0f, cw, 9.0f), { cw / 2.0f + 1.0f, ch / 2.0f + 7.0f } };
 }
 
+void ZorelActivityLedButton::setArtCached (bool shouldCache)
+{
+    if (shouldCache == cachedArt)
+        return;
+    cachedArt = shouldCache;
+    art.reset();
+    repaint();
+}
+
+juce::Colour ZorelActivityLedButton::captionColour() const
+{
+    return isColourSpecified (juce::ToggleButton::textColourId)
+               ? zorelui::discoveryMuted (this, findColour (juce::ToggleButton::textColourId))
+               : zorelui::instanceAccent (this, zorelui::color::accentPrimary).withAlpha ((juce::uint8) 184);
+}
+
 void ZorelActivityLedButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    // isEnabled() answers for the parents too: a switch in a disabled panel is dark.
+    const bool lit = getToggleState() && isEnabled();
+    const float glow = (highlighted || down || hasKeyboardFocus (false)) ? 0.32f : 0.12f;
+    if (! cachedArt)
+    {
+        drawArt (g, lit, glow);
+        return;
+    }
+
+    namespace color = zorelui::color;
+    ArtKey key;
+    key.width = getWidth();
+    key.height = getHeight();
+    key.layout = captionLayout;
+    key.role = captionRole;
+    key.inset = ledInset;
+    key.caption = caption;
+    key.lit = lit;
+    key.glow = glow;
+    key.colours = { captionColour(), zorelui::instanceAccent (this, color::accentPrimary),
+                    zorelui::instanceAccent (this, color::accentMuted), zorelui::instanceAccent (this, color::accentHighlight),
+                    color::white };
+    art.paint (g, getLocalBounds().toFloat(), key, [this, lit, glow] (juce::Graphics& ag) { drawArt (ag, lit, glow); });
+}
+
+void ZorelActivityLedButton::drawArt (juce::Graphics& g, bool lit, float glow)
 {
     const auto layout = layoutFor (getWidth(), getHeight());
 
@@ -62,17 +105,13 @@ void ZorelActivityLedButton::paintButton (juce::Graphics& g, bool highlighted, b
     {
         const auto& row = zorelui::typography::fontRoles[(size_t) captionRole];
         g.setFont (compat::FontOptions (row.height, row.styleFlags));
-        g.setColour (isColourSpecified (juce::ToggleButton::textColourId)
-                         ? zorelui::discoveryMuted (this, findColour (juce::ToggleButton::textColourId))
-                         : zorelui::instanceAccent (this, zorelui::color::accentPrimary).withAlpha ((juce::uint8) 184));
+        g.setColour (captionColour());
         g.drawFittedText (caption.toUpperCase(), layout.captionArea, juce::Justification::centred, 1);
     }
 
-    // isEnabled() answers for the parents too: a switch in a disabled panel is dark.
-    const bool lit = getToggleState() && isEnabled();
     ZorelActivityLedState state;
     state.level = lit ? 1.0f : 0.0f;
-    state.glow = (highlighted || down || hasKeyboardFocus (false)) ? 0.32f : 0.12f;
+    state.glow = glow;
     state.muted = ! lit;
     state.current = lit;
     drawZorelActivityLed (this, g, layout.ledCentre, state, ledSize);

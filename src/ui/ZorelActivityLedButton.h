@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+
 #include "ui/ContextButton.h"
+#include "ui/DeviceArtCache.h"
 
 namespace zorel
 {
@@ -37,7 +40,29 @@ public:
 
     static constexpr float ledSize = 2.0f;
 
+    // The caption and the LED come from an image made at the device's scale for
+    // each look the switch takes; off, every paint draws them directly.
+    void setArtCached (bool shouldCache);
+    int artCompositionCount() const noexcept { return art.compositionCount(); }
+
 private:
+    struct ArtKey
+    {
+        int width = 0, height = 0, layout = 0, role = 0;
+        float inset = 0.0f;
+        juce::String caption;
+        bool lit = false;
+        float glow = 0.0f;
+        std::array<juce::Colour, 5> colours {};
+
+        bool operator== (const ArtKey&) const = default;
+    };
+
+    juce::Colour captionColour() const;
+    void drawArt (juce::Graphics& g, bool lit, float glow);
+
+    DeviceArtCache<ArtKey> art;
+    bool cachedArt = true;
     juce::String caption;
     int captionLayout = 0;
     int captionRole = 5; // "microLabel"

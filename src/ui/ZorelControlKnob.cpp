@@ -259,28 +259,51 @@ void ZorelControlKnobBase::paintShadow (juce::Graphics& g, const KnobGeometry& g
                                              geometry.centre.y - geometry.radius - 14.0f));
 }
 
-void ZorelControlKnobBase::paint (juce::Graphics& g)
+void ZorelControlKnobBase::setArtCached (bool shouldCache)
 {
-    displayedProportion = proportionOfValue();
-    const auto layout = currentLayout();
-    const auto& geo = layout.geometry;
-    const auto style = styleOf (knobSize);
-    const bool heavy = geo.heavy();
+    if (shouldCache == cachedArt)
+        return;
+    cachedArt = shouldCache;
+    artBelow.reset();
+    artAbove.reset();
+    repaint();
+}
 
+ZorelControlKnobBase::ArtKey ZorelControlKnobBase::artKey() const
+{
+    namespace color = zorelui::color;
+    ArtKey key;
+    key.width = getWidth();
+    key.height = getHeight();
+    key.knobSize = knobSize;
+    key.anchor = anchor;
+    key.labelPlacement = labelPlacement;
+    key.label = labelText;
+    key.shadows = zorelui::visualEffects.knobShadows;
+    key.colours = { zorelui::instanceAccent (this, color::accentPrimary), color::black, color::white, color::knobTop,
+                    color::knobMid, color::knobLow, color::knobBottom };
+    return key;
+}
+
+// Drawn before the value arcs: the caption and the drop shadow.
+void ZorelControlKnobBase::drawArtBelow (juce::Graphics& g, const Layout& layout)
+{
+    const auto& geo = layout.geometry;
     if (! layout.caption.isEmpty())
     {
-        g.setFont (zorelui::typography::font (style.caption));
+        g.setFont (zorelui::typography::font (styleOf (knobSize).caption));
         g.setColour (withAlpha (zorelui::instanceAccent (this, zorelui::color::accentPrimary), 230));
         g.drawFittedText (labelText.toUpperCase(), layout.caption, juce::Justification::centred, 1);
     }
+    if (zorelui::visualEffects.knobShadows && geo.diameter > 0.0f)
+        paintShadow (g, geo);
+}
 
+// Drawn over the value arcs: the rim, the body, its bezel rings and the hub.
+void ZorelControlKnobBase::drawArtAbove (juce::Graphics& g, const KnobGeometry& geo)
+{
     const float d = geo.diameter, r = geo.radius;
     const float x = geo.centre.x - r, y = geo.centre.y - r;
-
-    if (zorelui::visualEffects.knobShadows && d > 0.0f)
-        paintShadow (g, geo);
-
-    drawValueArc (g, geo);
 
     g.setColour (withAlpha (zorelui::color::black, 230));
     g.fillEllipse (x - 1.3f, y - 1.3f, std::max (d + 2.6f, 0.0f), std::max (d + 2.6f, 0.0f));
@@ -298,21 +321,50 @@ void ZorelControlKnobBase::paint (juce::Graphics& g)
     g.setColour (withAlpha (accent, 97));
     g.drawEllipse (x + 2.2f, y + 2.2f, std::max (d - 4.4f, 0.0f), std::max (d - 4.4f, 0.0f), 0.75f);
 
-    const float rc = heavy ? 5.5f : 4.0f;
+    const float rc = geo.heavy() ? 5.5f : 4.0f;
     g.setColour (withAlpha (zorelui::color::black, 191));
     g.fillEllipse (juce::Rectangle<float> (2.0f * rc, 2.0f * rc).withCentre (geo.centre));
     g.setColour (withAlpha (zorelui::color::white, 31));
     g.fillEllipse (juce::Rectangle<float> (0.7f * rc, 0.7f * rc).withCentre (geo.centre));
+}
 
+void ZorelControlKnobBase::drawPointer (juce::Graphics& g, const KnobGeometry& geo)
+{
+    const bool heavy = geo.heavy();
     const float a = pointerAngle();
     const juce::Point<float> direction (std::sin (a), -std::cos (a));
-    const auto inner = geo.centre + direction * (0.18f * r);
-    const auto outer = geo.centre + direction * (0.86f * r);
+    const auto inner = geo.centre + direction * (0.18f * geo.radius);
+    const auto outer = geo.centre + direction * (0.86f * geo.radius);
     const juce::Point<float> offset (0.7f, 0.7f);
     g.setColour (withAlpha (zorelui::color::black, 194));
     g.drawLine ({ inner + offset, outer + offset }, heavy ? 2.4f : 1.9f);
-    g.setColour (withAlpha (accent, 242));
+    g.setColour (withAlpha (zorelui::instanceAccent (this, zorelui::color::accentPrimary), 242));
     g.drawLine ({ inner, outer }, heavy ? 1.7f : 1.35f);
+}
+
+void ZorelControlKnobBase::paint (juce::Graphics& g)
+{
+    displayedProportion = proportionOfValue();
+    const auto layout = currentLayout();
+    const auto& geo = layout.geometry;
+
+    if (! cachedArt)
+    {
+        drawArtBelow (g, layout);
+        drawValueArc (g, geo);
+        drawArtAbove (g, geo);
+        drawPointer (g, geo);
+        return;
+    }
+
+    // The arcs lie between the shadow and the body, so the art is kept as two layers.
+    const auto key = artKey();
+    artBelow.paint (g, getLocalBounds().toFloat(), key, [this, &layout] (juce::Graphics& ig) { drawArtBelow (ig, layout); });
+    drawValueArc (g, geo);
+    // The rim's edge, with a pixel for its smoothing.
+    const auto body = juce::Rectangle<float> (geo.diameter + 4.6f, geo.diameter + 4.6f).withCentre (geo.centre);
+    artAbove.paint (g, body, key, [this, &geo] (juce::Graphics& ig) { drawArtAbove (ig, geo); });
+    drawPointer (g, geo);
 }
 
 //==============================================================================

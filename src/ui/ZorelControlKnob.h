@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/DeviceArtCache.h"
 #include "ui/FineTuneSlider.h"
 #include "ui/InvisibleSliderLookAndFeel.h"
 #include "ui/ZorelJuceCompat.h"
@@ -89,6 +92,12 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // The caption, shadow and dial body are copied from images made at the
+    // device's scale; off, every paint draws them directly.
+    void setArtCached (bool shouldCache);
+    // How often the cached art was drawn.
+    int artCompositionCount() const noexcept { return artBelow.compositionCount(); }
+
     virtual void drawValueArc (juce::Graphics& g, const KnobGeometry& geometry) = 0;
     virtual float pointerAngle() const = 0;
     virtual bool isCenterTick (float angle) const;
@@ -122,9 +131,27 @@ protected:
     float shadowScale = 0.0f;
 
 private:
+    // Everything the art below and above the value arcs shows.
+    struct ArtKey
+    {
+        int width = 0, height = 0, knobSize = 0, anchor = 0, labelPlacement = 0;
+        juce::String label;
+        bool shadows = false;
+        std::array<juce::Colour, 7> colours {};
+
+        bool operator== (const ArtKey&) const = default;
+    };
+
     Layout currentLayout() const { return layoutFor (getWidth(), getHeight(), knobSize, anchor, labelPlacement); }
     float proportionOfValue();
     void paintShadow (juce::Graphics& g, const KnobGeometry& geometry);
+    ArtKey artKey() const;
+    void drawArtBelow (juce::Graphics& g, const Layout& layout);
+    void drawArtAbove (juce::Graphics& g, const KnobGeometry& geometry);
+    void drawPointer (juce::Graphics& g, const KnobGeometry& geometry);
+
+    DeviceArtCache<ArtKey> artBelow, artAbove;
+    bool cachedArt = true;
 
     int knobSize = 2;
     int anchor = 4;

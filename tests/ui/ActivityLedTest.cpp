@@ -131,9 +131,11 @@ TEST_F (ActivityLed, AccentsTakeTheInstanceHueButTheGlintStaysWhite)
 class LedButton : public GuiTest
 {
 protected:
-    // What paintButton draws with the given flags.
+    // What paintButton draws with the given flags (drawn directly, so the layers
+    // show rather than the copy of their cached image).
     static RecordedDrawing paint (ZorelActivityLedButton& button, bool highlighted = false, bool down = false)
     {
+        button.setArtCached (false);
         return recordDrawing (button.getWidth(), button.getHeight(),
                               [&] (juce::Graphics& g) { button.paintButton (g, highlighted, down); });
     }

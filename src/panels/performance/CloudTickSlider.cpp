@@ -65,17 +65,36 @@ void CloudTickSlider::Style::drawLinearSlider (juce::Graphics& g, int x, int y, 
     const float t = length > 0.0f ? (sliderPos - start) / length : 0.0f;
     const bool enabled = enabledWithAncestors (slider);
 
-    const int n = tickIntervals (length);
+    const auto drawRail = [&] (juce::Graphics& rg) {
+        const int n = tickIntervals (length);
+        if (railCutout)
+            cloudRail::cutout (&slider, rg, slider.getLocalBounds().toFloat(), vertical);
 
-    if (railCutout)
-        cloudRail::cutout (&slider, g, slider.getLocalBounds().toFloat(), vertical);
-
-    const auto accent = instanceAccent (&slider, color::accentPrimary);
-    for (int i = 0; i <= n; ++i)
+        const auto accent = instanceAccent (&slider, color::accentPrimary);
+        for (int i = 0; i <= n; ++i)
+        {
+            const float along = start + (float) i / (float) n * length;
+            rg.setColour (accent.withAlpha (tickAlpha (i, n, t, enabled)));
+            strokeAcross (rg, vertical, along, crossCentre, i % 5 == 0 ? 4.5f : 3.0f, 0.8f);
+        }
+    };
+    if (cachedArt)
     {
-        const float along = start + (float) i / (float) n * length;
-        g.setColour (accent.withAlpha (tickAlpha (i, n, t, enabled)));
-        strokeAcross (g, vertical, along, crossCentre, i % 5 == 0 ? 4.5f : 3.0f, 0.8f);
+        ArtKey key;
+        key.bounds = slider.getLocalBounds();
+        key.rail = { x, y, width, height };
+        key.thumb = sliderPos;
+        key.vertical = vertical;
+        key.enabled = enabled;
+        key.cutout = railCutout;
+        key.cutoutFrames = visualEffects.cutoutFrames;
+        key.colours = { instanceAccent (&slider, color::accentPrimary), instanceAccent (&slider, color::accentSecondary),
+                        color::panelBottom, color::black };
+        art.paint (g, slider.getLocalBounds().toFloat(), key, drawRail);
+    }
+    else
+    {
+        drawRail (g);
     }
 
     g.setColour (color::panelBottom.withAlpha (1.0f));

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/DeviceArtCache.h"
 #include "ui/ValueSlider.h"
 
 namespace zorel
@@ -28,6 +30,21 @@ public:
 
         // Draw the recessed rail cut-out behind the ticks.
         bool railCutout = true;
+        // Copy the cut-out and the ticks from an image made at the device's
+        // scale; off, every paint draws them directly.
+        bool cachedArt = true;
+
+        // Everything the cut-out and the ticks show.
+        struct ArtKey
+        {
+            juce::Rectangle<int> bounds, rail;
+            float thumb = 0.0f;
+            bool vertical = false, enabled = false, cutout = false, cutoutFrames = false;
+            std::array<juce::Colour, 4> colours {};
+
+            bool operator== (const ArtKey&) const = default;
+        };
+        DeviceArtCache<ArtKey> art;
 
         // The number of tick intervals along a rail of this length (ticks: one more).
         static int tickIntervals (float length);

@@ -237,15 +237,23 @@ float GrainCloudPanWidthBar::panLedBrightness (int i, float ledX, float panX, fl
     return 0.05f + 0.1f * (1.0f - static_cast<float> (std::abs (i)) / 16.0f) + 0.8f * std::pow (q, 7.0f);
 }
 
-void GrainCloudPanWidthBar::paint (juce::Graphics& g)
+void GrainCloudPanWidthBar::setArtCached (bool shouldCache)
 {
-    g.fillAll (zorelui::color::panelBottom.withAlpha (1.0f));
-    const auto ih = juce::jmax (static_cast<float> (getHeight()) - 4.0f, 0.0f);
-    paintLane (g, panLane, 2.0f + 0.6875f * ih);
-    paintLane (g, widthLane, 2.0f + 0.125f * ih);
+    if (shouldCache == cachedArt)
+        return;
+    cachedArt = shouldCache;
+    railArt.reset();
+    ledArt.reset();
+    repaint();
 }
 
-void GrainCloudPanWidthBar::paintLane (juce::Graphics& g, int lane, float y)
+float GrainCloudPanWidthBar::laneY (int lane) const
+{
+    const auto ih = juce::jmax (static_cast<float> (getHeight()) - 4.0f, 0.0f);
+    return 2.0f + (lane == widthLane ? 0.125f : 0.6875f) * ih;
+}
+
+GrainCloudPanWidthBar::LaneShown GrainCloudPanWidthBar::laneShown (int lane) const
 {
     namespace color = zorelui::color;
     const auto& rail = lane == widthLane ? widthRail : panRail;
@@ -254,31 +262,110 @@ void GrainCloudPanWidthBar::paintLane (juce::Graphics& g, int lane, float y)
     const auto s = iw / 32.0f;
     const auto pan = juce::jlimit (-1.0, 1.0, shownPan());
     const auto n = widthMarker (shownWidthProportion());
-    const auto p = panMarker (pan);
     const auto panX = 2.0f + iw * static_cast<float> (pan + 1.0) / 2.0f;
 
-    const auto muted = zorelui::instanceAccent (&rail, color::accentMuted);
-    const auto primary = zorelui::instanceAccent (&rail, color::accentPrimary);
-
-    g.setColour (muted.withAlpha (static_cast<juce::uint8> (0x29)));
-    g.drawLine (2.0f, y, iw + 2.0f, y, 0.7f);
-
+    LaneShown shown;
+    shown.marker = lane == widthLane ? n : panMarker (pan);
     for (int i = -ledsEachSide; i <= ledsEachSide; ++i)
     {
         const auto x = cx + static_cast<float> (i) * s;
-        const bool marker = lane == widthLane ? std::abs (i) == n : i == p;
         const auto b = lane == widthLane ? widthLedBrightness (i, n) : panLedBrightness (i, x, panX, iw);
-        const auto r = marker ? 1.75f : 1.25f;
-        g.setColour (primary.withAlpha (zorelui::alphaByte (juce::jlimit (0.0f, 1.0f, b))));
-        g.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
+        shown.alphas[static_cast<size_t> (i + ledsEachSide)] = zorelui::alphaByte (juce::jlimit (0.0f, 1.0f, b));
+    }
+    shown.range = rail.displayState;
+    shown.colours = { zorelui::instanceAccent (&rail, color::accentPrimary), mutedText (&rail, color::textMuted),
+                      zorelui::instanceAccent (&rail, color::accentTertiary),
+                      zorelui::instanceAccent (&rail, color::accentTertiaryMuted) };
+    return shown;
+}
+
+void GrainCloudPanWidthBar::paint (juce::Graphics& g)
+{
+    if (! cachedArt)
+    {
+        g.fillAll (zorelui::color::panelBottom.withAlpha (1.0f));
+        paintLane (g, panLane, laneY (panLane));
+        paintLane (g, widthLane, laneY (widthLane));
+        return;
     }
 
+    // The LEDs never touch the rail under them, so the rails and the LEDs can be
+    // two images: a moving value composes only the second.
+    const auto area = getLocalBounds().toFloat();
+    RailKey rails;
+    rails.width = getWidth();
+    rails.height = getHeight();
+    rails.colours = { zorelui::color::panelBottom, zorelui::instanceAccent (&panRail, zorelui::color::accentMuted),
+                      zorelui::instanceAccent (&widthRail, zorelui::color::accentMuted) };
+    railArt.paint (g, area, rails, [this] (juce::Graphics& rg) {
+        rg.fillAll (zorelui::color::panelBottom.withAlpha (1.0f));
+        for (const auto lane : { panLane, widthLane })
+            paintRails (rg, lane, laneY (lane));
+    });
+
+    LedKey leds;
+    leds.width = getWidth();
+    leds.height = getHeight();
+    leds.panLeds = laneShown (panLane);
+    leds.widthLeds = laneShown (widthLane);
+    ledArt.paint (g, area, leds, [this, &leds] (juce::Graphics& lg) {
+        for (const auto lane : { panLane, widthLane })
+        {
+            const auto& shown = lane == panLane ? leds.panLeds : leds.widthLeds;
+            paintLeds (lg, lane, laneY (lane), shown);
+            paintRangeSegments (lg, lane, laneY (lane), shown);
+        }
+    });
+}
+
+void GrainCloudPanWidthBar::paintLane (juce::Graphics& g, int lane, float y)
+{
+    namespace color = zorelui::color;
+    const auto& rail = lane == widthLane ? widthRail : panRail;
+    const auto iw = juce::jmax (static_cast<float> (getWidth()) - 4.0f, 0.0f);
+    const auto shown = laneShown (lane);
+
+    g.setColour (zorelui::instanceAccent (&rail, color::accentMuted).withAlpha (static_cast<juce::uint8> (0x29)));
+    g.drawLine (2.0f, y, iw + 2.0f, y, 0.7f);
+    paintLeds (g, lane, y, shown);
+    g.setColour (zorelui::instanceAccent (&rail, color::accentMuted).withAlpha (static_cast<juce::uint8> (0x1f)));
+    g.drawLine (2.0f, y + 3.0f, iw + 2.0f, y + 3.0f, 0.5f);
+    paintRangeSegments (g, lane, y, shown);
+}
+
+void GrainCloudPanWidthBar::paintRails (juce::Graphics& g, int lane, float y)
+{
+    const auto& rail = lane == widthLane ? widthRail : panRail;
+    const auto iw = juce::jmax (static_cast<float> (getWidth()) - 4.0f, 0.0f);
+    const auto muted = zorelui::instanceAccent (&rail, zorelui::color::accentMuted);
+    g.setColour (muted.withAlpha (static_cast<juce::uint8> (0x29)));
+    g.drawLine (2.0f, y, iw + 2.0f, y, 0.7f);
     g.setColour (muted.withAlpha (static_cast<juce::uint8> (0x1f)));
     g.drawLine (2.0f, y + 3.0f, iw + 2.0f, y + 3.0f, 0.5f);
+}
 
-    if (! rail.displayState.has_value())
+void GrainCloudPanWidthBar::paintLeds (juce::Graphics& g, int lane, float y, const LaneShown& shown)
+{
+    const auto iw = juce::jmax (static_cast<float> (getWidth()) - 4.0f, 0.0f);
+    const auto cx = 2.0f + iw / 2.0f;
+    const auto s = iw / 32.0f;
+    for (int i = -ledsEachSide; i <= ledsEachSide; ++i)
+    {
+        const auto x = cx + static_cast<float> (i) * s;
+        const bool marker = lane == widthLane ? std::abs (i) == shown.marker : i == shown.marker;
+        const auto r = marker ? 1.75f : 1.25f;
+        g.setColour (shown.colours[0].withAlpha (shown.alphas[static_cast<size_t> (i + ledsEachSide)]));
+        g.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
+    }
+}
+
+void GrainCloudPanWidthBar::paintRangeSegments (juce::Graphics& g, int lane, float y, const LaneShown& shown)
+{
+    if (! shown.range.has_value())
         return;
-    const auto& state = *rail.displayState;
+    const auto iw = juce::jmax (static_cast<float> (getWidth()) - 4.0f, 0.0f);
+    const auto cx = 2.0f + iw / 2.0f;
+    const auto& state = *shown.range;
     const auto segment = [&] (float lo, float hi)
     {
         if (lane == panLane)
@@ -289,13 +376,12 @@ void GrainCloudPanWidthBar::paintLane (juce::Graphics& g, int lane, float y)
         g.drawLine (cx - lo * iw / 2.0f, y + 3.0f, cx - hi * iw / 2.0f, y + 3.0f, 1.0f);
         g.drawLine (cx + lo * iw / 2.0f, y + 3.0f, cx + hi * iw / 2.0f, y + 3.0f, 1.0f);
     };
-    g.setColour (mutedText (&rail, color::textMuted).withAlpha (static_cast<juce::uint8> (0x59)));
+    g.setColour (shown.colours[1].withAlpha (static_cast<juce::uint8> (0x59)));
     for (const auto& [lo, hi] : state.otherSegments)
         segment (lo, hi);
     if (! state.exists)
         return;
-    const auto accent = zorelui::instanceAccent (&rail, state.inverted ? color::accentTertiaryMuted : color::accentTertiary);
-    g.setColour (accent.withAlpha (static_cast<juce::uint8> (state.disabled ? 0x33 : 0xa6)));
+    g.setColour (shown.colours[state.inverted ? 3 : 2].withAlpha (static_cast<juce::uint8> (state.disabled ? 0x33 : 0xa6)));
     for (const auto& [lo, hi] : state.rangeSegments)
         segment (lo, hi);
 }

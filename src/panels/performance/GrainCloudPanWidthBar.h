@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/DeviceArtCache.h"
+#include "ui/ModulationDisplayState.h"
 #include "ui/OpenGestures.h"
 #include "ui/ZorelSettingField.h"
 
@@ -69,14 +73,54 @@ public:
     static int widthMarker (double proportion);
     static int panMarker (double pan);
 
+    // The rails come from an image made at the device's scale, and so do the
+    // LED rows while what they show stays; off, every paint draws them directly.
+    void setArtCached (bool shouldCache);
+    int railCompositionCount() const noexcept { return railArt.compositionCount(); }
+    int ledCompositionCount() const noexcept { return ledArt.compositionCount(); }
+
     juce::Slider& panSlider;
     juce::Slider& widthSlider;
     RailControl widthRail { *this, widthLane, "Cloud Width" };
     RailControl panRail { *this, panLane, "Cloud Pan" };
 
 private:
+    // What one lane's LEDs and range segments show.
+    struct LaneShown
+    {
+        std::array<juce::uint8, 33> alphas {};
+        int marker = 0;
+        std::optional<ModulationDisplayState> range;
+        std::array<juce::Colour, 4> colours {};
+
+        bool operator== (const LaneShown&) const = default;
+    };
+    struct RailKey
+    {
+        int width = 0, height = 0;
+        std::array<juce::Colour, 3> colours {};
+
+        bool operator== (const RailKey&) const = default;
+    };
+    struct LedKey
+    {
+        int width = 0, height = 0;
+        LaneShown panLeds, widthLeds;
+
+        bool operator== (const LedKey&) const = default;
+    };
+
     void sliderValueChanged (juce::Slider*) override { repaint(); }
+    float laneY (int lane) const;
+    LaneShown laneShown (int lane) const;
     void paintLane (juce::Graphics& g, int lane, float y);
+    void paintRails (juce::Graphics& g, int lane, float y);
+    void paintLeds (juce::Graphics& g, int lane, float y, const LaneShown& shown);
+    void paintRangeSegments (juce::Graphics& g, int lane, float y, const LaneShown& shown);
+
+    DeviceArtCache<RailKey> railArt;
+    DeviceArtCache<LedKey> ledArt;
+    bool cachedArt = true;
 
     std::unique_ptr<juce::Slider::ScopedDragNotification> drag;
     int dragLane = noLane;
