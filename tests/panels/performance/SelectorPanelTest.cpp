@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "panels/performance/PaintedAreas.h"
 #include "panels/performance/SelectorPanel.h"
 #include "support/ui/DesktopWindow.h"
 #include "support/ui/GuiTest.h"
@@ -213,45 +214,6 @@ TEST_F (SelectorRing, TheStaticArtIsDrawnOnceUntilItsKeyChanges)
     EXPECT_EQ (ring.backgroundRenderCount(), 5);
 }
 
-// The largest channel difference between two pictures of one size, and how many pixels differ.
-struct PictureDifference
-{
-    int worst = 0, differing = 0;
-    juce::Rectangle<int> where; // of the pixels that differ
-};
-
-PictureDifference differenceOf (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    PictureDifference d;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto c = test::channelDistance (a.getPixelAt (x, y), b.getPixelAt (x, y));
-            d.worst = std::max (d.worst, c);
-            if (c == 0)
-                continue;
-            ++d.differing;
-            d.where = d.where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : d.where.getUnion ({ x, y, 1, 1 });
-        }
-    return d;
-}
-
-// Paints only `areas` of the ring as a window at `scale` does, over an opaque
-// `backdrop`: unlike a component snapshot, whose image rounds each side on its
-// own, the scale is the same both ways.
-juce::Image paintAreas (juce::Component& c, float scale, const juce::RectangleList<int>& areas,
-                        juce::Colour backdrop = zorelui::color::panelBottom)
-{
-    juce::Image canvas (juce::Image::RGB, static_cast<int> (std::ceil (static_cast<float> (c.getWidth()) * scale)),
-                        static_cast<int> (std::ceil (static_cast<float> (c.getHeight()) * scale)), false);
-    juce::Graphics g (canvas);
-    g.fillAll (backdrop.withAlpha (1.0f));
-    g.addTransform (juce::AffineTransform::scale (scale));
-    g.reduceClipRegion (areas);
-    c.paintEntireComponent (g, false);
-    return canvas;
-}
-
 // A ring in every state a token shows, with a lit LED, a glyph's launch glow, the
 // trigger arc, a modulation mark and a soloed layer's pulse.
 void showEveryState (SelectorPanel& ring)
@@ -292,15 +254,15 @@ TEST_F (SelectorRing, TheCachedArtLooksAsTheDirectDrawing)
     {
         SCOPED_TRACE (scale);
         ring.setArtDrawnDirectly (false);
-        const auto cached = paintAreas (ring, scale, ring.getLocalBounds());
+        const auto cached = test::paintAreas (ring, scale, ring.getLocalBounds());
         ring.setArtDrawnDirectly (true);
-        const auto direct = paintAreas (ring, scale, ring.getLocalBounds());
+        const auto direct = test::paintAreas (ring, scale, ring.getLocalBounds());
         const auto percent = juce::String (juce::roundToInt (100.0f * scale));
         test::writeSnapshot (cached, "selector-ring-cached-" + percent);
         test::writeSnapshot (direct, "selector-ring-direct-" + percent);
 
         ASSERT_EQ (cached.getBounds(), direct.getBounds());
-        const auto d = differenceOf (cached, direct, cached.getBounds());
+        const auto d = test::differenceOf (cached, direct, cached.getBounds());
         EXPECT_LE (d.worst, tolerance) << d.differing << " pixels differ within " << d.where.toString();
     }
 }
@@ -320,12 +282,12 @@ TEST_F (SelectorRing, ARepaintOfOneLayersLedDrawsAllThatShowsThere)
             juce::RectangleList<int> areas (juce::Rectangle<float> (30.0f, 30.0f).withCentre (led).getSmallestIntegerContainer());
             areas.add (juce::Rectangle<float> (48.0f, 48.0f).withCentre (ring.glyphCentre (layer)).getSmallestIntegerContainer());
 
-            const auto whole = paintAreas (ring, scale, ring.getLocalBounds());
-            const auto part = paintAreas (ring, scale, areas);
+            const auto whole = test::paintAreas (ring, scale, ring.getLocalBounds());
+            const auto part = test::paintAreas (ring, scale, areas);
             for (const auto& area : areas)
             {
                 const auto pixels = (area.toFloat() * scale).getSmallestIntegerContainer().reduced (1);
-                const auto d = differenceOf (whole, part, pixels);
+                const auto d = test::differenceOf (whole, part, pixels);
                 EXPECT_EQ (d.worst, 0) << d.differing << " pixels differ in " << area.toString();
             }
         }
