@@ -130,11 +130,31 @@ private:
         bool operator== (const TokenKey&) const = default;
     };
 
-    struct TokenArt
+    // A small part of the art in its own image, drawn over what lies beneath it.
+    struct Sprite
     {
         juce::Image image;
         juce::Point<int> origin; // of the image, in physical pixels from the panel's origin
+
+        void compose (juce::Rectangle<float> area, float pixelScale, const std::function<void (juce::Graphics&)>& draw);
+        void paint (juce::Graphics& g, float pixelScale) const;
+    };
+
+    struct TokenArt
+    {
+        Sprite sprite;
         TokenKey key;
+    };
+
+    // The pointer and its fan on the hub, which change only with the current layer.
+    struct PointerKey
+    {
+        juce::Rectangle<float> ring;
+        float pixelScale = 0.0f;
+        int current = -1;
+        std::array<juce::Colour, 12> colours;
+
+        bool operator== (const PointerKey&) const = default;
     };
 
     void sliderValueChanged (juce::Slider*) override;
@@ -149,6 +169,7 @@ private:
     void drawToken (juce::Graphics& g, juce::Rectangle<float> square, int layer, int current);
     void paintCachedToken (juce::Graphics& g, juce::Rectangle<float> square, int layer, int current,
                            const BackgroundKey& ringKey);
+    void paintCachedPointer (juce::Graphics& g, const SelectorRingGeometry& ring, int current, const BackgroundKey& ringKey);
     void drawSelectorModulation (juce::Graphics& g, const SelectorRingGeometry& ring);
     void drawTriggerArc (juce::Graphics& g, const SelectorRingGeometry& ring);
     void drawLayers (juce::Graphics& g, const SelectorRingGeometry& ring, int current, const BackgroundKey* cacheKey);
@@ -160,6 +181,8 @@ private:
     BackgroundKey backgroundKey;
     int backgroundRenders = 0;
     std::array<TokenArt, numLayers> tokenArt;
+    Sprite pointerSprite;
+    PointerKey pointerKey;
     int tokenRenders = 0;
     bool artDrawnDirectly = false;
     ZorelBeveledShape::Cache thumbCache;

@@ -117,7 +117,11 @@ void SelectorPanel::paint (juce::Graphics& g)
         drawSelectorModulation (g, ring);
     drawTriggerArc (g, ring);
     drawLayers (g, ring, current, key ? &*key : nullptr);
-    if (hubShows)
+    // The pointer is drawn last, but nothing drawn after the fan reaches the hub:
+    // from the cache both come at the fan's turn.
+    if (hubShows && key)
+        paintCachedPointer (g, ring, current, *key);
+    else if (hubShows)
         drawPointerFan (g, ring, current);
     drawRandomnessArc (g, ring);
 
@@ -128,7 +132,7 @@ void SelectorPanel::paint (juce::Graphics& g)
         zorelui::drawing::settingsCaptionStyle (g, this, true);
         g.drawFittedText ("CHAOS", caption, juce::Justification::centred, 1);
     }
-    if (hubShows)
+    if (hubShows && ! key)
         drawPointer (g, ring, current);
 }
 
@@ -303,21 +307,56 @@ void SelectorPanel::paintCachedToken (juce::Graphics& g, juce::Rectangle<float> 
     key.colours = ringKey.colours;
 
     auto& art = tokenArt[i];
-    if (! art.image.isValid() || ! (art.key == key))
+    if (! art.sprite.image.isValid() || ! (art.key == key))
     {
-        const auto s = key.pixelScale;
-        const auto box = square.expanded (8.0f);
-        const auto left = static_cast<int> (std::floor (box.getX() * s)), top = static_cast<int> (std::floor (box.getY() * s));
-        const auto right = static_cast<int> (std::ceil (box.getRight() * s)), bottom = static_cast<int> (std::ceil (box.getBottom() * s));
-        art.origin = { left, top };
-        art.image = juce::Image (juce::Image::ARGB, std::max (1, right - left), std::max (1, bottom - top), true);
-        juce::Graphics ig (art.image);
-        ig.addTransform (juce::AffineTransform::scale (s).translated (static_cast<float> (-left), static_cast<float> (-top)));
-        drawToken (ig, square, layer, current);
+        art.sprite.compose (square.expanded (8.0f), key.pixelScale,
+                            [&] (juce::Graphics& ig) { drawToken (ig, square, layer, current); });
         art.key = key;
         ++tokenRenders;
     }
-    copyPixels (g, art.image, art.origin, key.pixelScale);
+    art.sprite.paint (g, key.pixelScale);
+}
+
+// Everything of the pointer and its fan lies within 7 units of the hub's rim.
+void SelectorPanel::paintCachedPointer (juce::Graphics& g, const SelectorRingGeometry& ring, int current,
+                                        const BackgroundKey& ringKey)
+{
+    PointerKey key;
+    key.ring = ringKey.ring;
+    key.pixelScale = ringKey.pixelScale;
+    key.current = current;
+    key.colours = ringKey.colours;
+    if (! pointerSprite.image.isValid() || ! (pointerKey == key))
+    {
+        const auto side = 2.0f * ring.hubRadius + 16.0f;
+        pointerSprite.compose (juce::Rectangle<float> (side, side).withCentre (ring.centre), key.pixelScale,
+                               [&] (juce::Graphics& ig)
+                               {
+                                   drawPointerFan (ig, ring, current);
+                                   drawPointer (ig, ring, current);
+                               });
+        pointerKey = key;
+    }
+    pointerSprite.paint (g, key.pixelScale);
+}
+
+void SelectorPanel::Sprite::compose (juce::Rectangle<float> area, float pixelScale,
+                                     const std::function<void (juce::Graphics&)>& draw)
+{
+    const auto left = static_cast<int> (std::floor (area.getX() * pixelScale));
+    const auto top = static_cast<int> (std::floor (area.getY() * pixelScale));
+    const auto right = static_cast<int> (std::ceil (area.getRight() * pixelScale));
+    const auto bottom = static_cast<int> (std::ceil (area.getBottom() * pixelScale));
+    origin = { left, top };
+    image = juce::Image (juce::Image::ARGB, std::max (1, right - left), std::max (1, bottom - top), true);
+    juce::Graphics ig (image);
+    ig.addTransform (juce::AffineTransform::scale (pixelScale).translated (static_cast<float> (-left), static_cast<float> (-top)));
+    draw (ig);
+}
+
+void SelectorPanel::Sprite::paint (juce::Graphics& g, float pixelScale) const
+{
+    copyPixels (g, image, origin, pixelScale);
 }
 
 void SelectorPanel::drawLayers (juce::Graphics& g, const SelectorRingGeometry& ring, int current, const BackgroundKey* cacheKey)

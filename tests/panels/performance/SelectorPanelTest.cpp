@@ -238,6 +238,7 @@ void showEveryState (SelectorPanel& ring)
     display.exists = true;
     display.endPosition = 0.7f;
     ring.materialSelector.displayState = display;
+    ring.materialSelector.liveValue = 0.6f; // its dot lies on the pointer's fan
 }
 
 // The cached ring and tokens are the direct drawing composed on the same pixel
