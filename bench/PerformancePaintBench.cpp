@@ -9,6 +9,7 @@
 //   zorel_paint_bench [--paints N] [--runs R]
 //   zorel_paint_bench --case C --callgrind     only case C at both scales, collecting
 //                                              under callgrind just while it paints
+//                                              (not while it composes its caches)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -92,15 +93,23 @@ void prepareCloud (GrainCloudPanel& cloud)
     }
 }
 
-double paintSeconds (const Case& c, float scale, int paints)
+// The first paint composes what the component caches; the ones timed (and, with
+// `collect`, counted by callgrind) follow it.
+double paintSeconds (const Case& c, float scale, int paints, bool collect = false)
 {
-    juce::Image canvas (juce::Image::ARGB, static_cast<int> (std::ceil (static_cast<float> (c.component->getWidth()) * scale)),
+    // An opaque window's own image, as a window under its panels has.
+    juce::Image canvas (juce::Image::RGB, static_cast<int> (std::ceil (static_cast<float> (c.component->getWidth()) * scale)),
                         static_cast<int> (std::ceil (static_cast<float> (c.component->getHeight()) * scale)), true);
     paintAreas (*c.component, canvas, scale, c.areas); // composes what is cached
+    if (collect)
+        CALLGRIND_TOGGLE_COLLECT;
     const auto start = cpuSeconds();
     for (int i = 0; i < paints; ++i)
         paintAreas (*c.component, canvas, scale, c.areas);
-    return (cpuSeconds() - start) / paints;
+    const auto seconds = (cpuSeconds() - start) / paints;
+    if (collect)
+        CALLGRIND_TOGGLE_COLLECT;
+    return seconds;
 }
 } // namespace
 
@@ -160,12 +169,8 @@ int main (int argc, char** argv)
         for (const auto& c : cases)
             if (only == c.name)
             {
-                paintSeconds (c, 1.0f, 1);
-                paintSeconds (c, 1.5f, 1);
-                CALLGRIND_TOGGLE_COLLECT;
-                paintSeconds (c, 1.0f, paints);
-                paintSeconds (c, 1.5f, paints);
-                CALLGRIND_TOGGLE_COLLECT;
+                paintSeconds (c, 1.0f, paints, true);
+                paintSeconds (c, 1.5f, paints, true);
                 return 0;
             }
         std::fprintf (stderr, "no case %s\n", only.c_str());

@@ -8,7 +8,7 @@ namespace zorel
 namespace
 {
 // Pieces are whole runs of tiles this many pixels square.
-constexpr int tile = 16;
+constexpr int tile = 4;
 
 float pixelScaleOf (const juce::Graphics& g)
 {

@@ -140,7 +140,9 @@ SelectorPanel::BackgroundKey SelectorPanel::backgroundKeyFor (const juce::Graphi
 {
     BackgroundKey key;
     key.ring = { 4.0f, 4.0f, ring.innerWidth, ring.innerHeight };
-    key.pixelScale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+    // At the device's own scale, below 1 too: a copy that needs no filtering.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    key.pixelScale = pixelScale > 0.0f ? pixelScale : 1.0f;
     key.selectedLayer = selectedLayer;
     key.colours = { accent (this, color::accentPrimary), accent (this, color::accentMuted),
                     accent (this, color::accentSecondary), accent (this, color::accentHighlight),
