@@ -26,27 +26,41 @@ bool holdsInk (const juce::Image::BitmapData& data, juce::Rectangle<int> r)
 }
 } // namespace
 
+bool ClippedArtCache::needsComposing (const juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    return compositions == 0 || area != composedArea || pixelScaleOf (g) != pixelScale;
+}
+
 bool ClippedArtCache::needsComposing (const juce::Graphics& g, int w, int h) const
 {
-    return compositions == 0 || w != width || h != height || pixelScaleOf (g) != pixelScale;
+    return needsComposing (g, juce::Rectangle<int> (w, h).toFloat());
 }
 
 void ClippedArtCache::compose (const juce::Graphics& g, int w, int h, const std::function<void (juce::Graphics&)>& draw)
 {
+    compose (g, juce::Rectangle<int> (w, h).toFloat(), draw);
+}
+
+void ClippedArtCache::compose (const juce::Graphics& g, juce::Rectangle<float> area,
+                               const std::function<void (juce::Graphics&)>& draw)
+{
     pixelScale = pixelScaleOf (g);
-    width = w;
-    height = h;
+    composedArea = area;
     ++compositions;
     pieces.clear();
-    if (w <= 0 || h <= 0)
+    if (area.isEmpty())
         return;
 
-    const auto pw = static_cast<int> (std::ceil (static_cast<float> (w) * pixelScale));
-    const auto ph = static_cast<int> (std::ceil (static_cast<float> (h) * pixelScale));
+    const auto left = static_cast<int> (std::floor (area.getX() * pixelScale));
+    const auto top = static_cast<int> (std::floor (area.getY() * pixelScale));
+    const auto pw = static_cast<int> (std::ceil (area.getRight() * pixelScale)) - left;
+    const auto ph = static_cast<int> (std::ceil (area.getBottom() * pixelScale)) - top;
+    if (pw <= 0 || ph <= 0)
+        return;
     juce::Image image (juce::Image::ARGB, pw, ph, true);
     {
         juce::Graphics ig (image);
-        ig.addTransform (juce::AffineTransform::scale (pixelScale));
+        ig.addTransform (juce::AffineTransform::scale (pixelScale).translated (static_cast<float> (-left), static_cast<float> (-top)));
         draw (ig);
     }
 
@@ -80,7 +94,10 @@ void ClippedArtCache::compose (const juce::Graphics& g, int w, int h, const std:
     }
 
     for (const auto& pixels : found)
-        pieces.push_back ({ pixels, (pixels.toFloat() / pixelScale).getSmallestIntegerContainer(), image.getClippedImage (pixels) });
+    {
+        const auto placed = pixels.translated (left, top);
+        pieces.push_back ({ placed, (placed.toFloat() / pixelScale).getSmallestIntegerContainer(), image.getClippedImage (pixels) });
+    }
 }
 
 void ClippedArtCache::paint (juce::Graphics& g) const

@@ -10,17 +10,20 @@ namespace zorel
 // Art drawn once into an image at the device's pixel scale and then copied pixel
 // for pixel. The image is kept as the pieces of it that hold a visible pixel, and
 // a paint copies only the pieces its clip reaches, so art that covers little of
-// its area (a frame round a live display) costs what it covers, not the area.
-// The owner keys what the art shows and composes it again when that changes.
-// Message thread only.
+// its area (a frame round a live display, a ring round a clear hub) costs what it
+// covers, not the area. The owner keys what the art shows and composes it again
+// when that changes. Message thread only.
 class ClippedArtCache
 {
 public:
-    // Whether the art must be composed for an area of `width` x `height` units
+    // Whether the art must be composed for `area` (in the component's units)
     // painted at the pixel scale of `g`.
+    bool needsComposing (const juce::Graphics& g, juce::Rectangle<float> area) const;
     bool needsComposing (const juce::Graphics& g, int width, int height) const;
 
-    // Draws the art with `draw`, in the area's own units, at the pixel scale of `g`.
+    // Draws the art with `draw`, in the component's units, into the physical
+    // pixels that `area` covers at the pixel scale of `g`.
+    void compose (const juce::Graphics& g, juce::Rectangle<float> area, const std::function<void (juce::Graphics&)>& draw);
     void compose (const juce::Graphics& g, int width, int height, const std::function<void (juce::Graphics&)>& draw);
 
     // Copies what the clip of `g` reaches.
@@ -32,14 +35,14 @@ public:
 private:
     struct Piece
     {
-        juce::Rectangle<int> pixels; // in the composed image
-        juce::Rectangle<int> area;   // in the area's units, rounded out
+        juce::Rectangle<int> pixels; // physical pixels from the component's origin
+        juce::Rectangle<int> area;   // the same in the component's units, rounded out
         juce::Image image;           // that part of the composed image
     };
 
     std::vector<Piece> pieces;
     float pixelScale = 0.0f;
-    int width = 0, height = 0;
+    juce::Rectangle<float> composedArea;
     int compositions = 0;
 };
 } // namespace zorel

@@ -9,6 +9,7 @@
 #include "panels/PanelFrame.h"
 #include "panels/performance/SelectorRingGeometry.h"
 #include "processor/material/LayerEditingController.h"
+#include "ui/ClippedArtCache.h"
 #include "ui/InvisibleSliderLookAndFeel.h"
 #include "ui/PaintCounter.h"
 #include "ui/PointerModifiers.h"
@@ -130,19 +131,9 @@ private:
         bool operator== (const TokenKey&) const = default;
     };
 
-    // A small part of the art in its own image, drawn over what lies beneath it.
-    struct Sprite
-    {
-        juce::Image image;
-        juce::Point<int> origin; // of the image, in physical pixels from the panel's origin
-
-        void compose (juce::Rectangle<float> area, float pixelScale, const std::function<void (juce::Graphics&)>& draw);
-        void paint (juce::Graphics& g, float pixelScale) const;
-    };
-
     struct TokenArt
     {
-        Sprite sprite;
+        ClippedArtCache art;
         TokenKey key;
     };
 
@@ -177,11 +168,11 @@ private:
     void drawRandomnessArc (juce::Graphics& g, const SelectorRingGeometry& ring);
     void drawPointer (juce::Graphics& g, const SelectorRingGeometry& ring, int current);
 
-    juce::Image backgroundImage;
+    ClippedArtCache ringArt;
     BackgroundKey backgroundKey;
     int backgroundRenders = 0;
     std::array<TokenArt, numLayers> tokenArt;
-    Sprite pointerSprite;
+    ClippedArtCache pointerArt;
     PointerKey pointerKey;
     int tokenRenders = 0;
     bool artDrawnDirectly = false;

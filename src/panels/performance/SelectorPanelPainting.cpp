@@ -61,16 +61,6 @@ bool reaches (const juce::Graphics& g, juce::Rectangle<float> area)
     return g.clipRegionIntersects (area.expanded (1.0f).getSmallestIntegerContainer());
 }
 
-// Copies an image composed at `pixelScale` pixel for pixel, its top left at
-// `origin` physical pixels from the component's.
-void copyPixels (juce::Graphics& g, const juce::Image& image, juce::Point<int> origin, float pixelScale)
-{
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::translation (origin.toFloat()).scaled (1.0f / pixelScale));
-}
-
 juce::ColourGradient faceGradient (juce::Point<float> centre, float halfSide)
 {
     juce::ColourGradient gradient (color::selectorTop, centre.x - halfSide, centre.y - halfSide, color::selectorBottom,
@@ -153,21 +143,17 @@ SelectorPanel::BackgroundKey SelectorPanel::backgroundKeyFor (const juce::Graphi
     return key;
 }
 
+// The ring's art leaves much of the panel clear (round the hub, between the
+// tokens): only the pieces of it that hold a pixel are copied.
 void SelectorPanel::paintBackground (juce::Graphics& g, const SelectorRingGeometry& ring, const BackgroundKey& key)
 {
-    const auto width = std::max (1, static_cast<int> (std::ceil (static_cast<float> (getWidth()) * key.pixelScale)));
-    const auto height = std::max (1, static_cast<int> (std::ceil (static_cast<float> (getHeight()) * key.pixelScale)));
-    if (! backgroundImage.isValid() || backgroundImage.getWidth() != width || backgroundImage.getHeight() != height
-        || ! (backgroundKey == key))
+    if (! (backgroundKey == key) || ringArt.needsComposing (g, getWidth(), getHeight()))
     {
-        backgroundImage = juce::Image (juce::Image::ARGB, width, height, true);
-        juce::Graphics ig (backgroundImage);
-        ig.addTransform (juce::AffineTransform::scale (key.pixelScale));
-        drawStaticArt (ig, ring);
+        ringArt.compose (g, getWidth(), getHeight(), [&] (juce::Graphics& ig) { drawStaticArt (ig, ring); });
         backgroundKey = key;
         ++backgroundRenders;
     }
-    copyPixels (g, backgroundImage, {}, key.pixelScale);
+    ringArt.paint (g);
 }
 
 void SelectorPanel::drawStaticArt (juce::Graphics& g, const SelectorRingGeometry& ring)
@@ -308,15 +294,14 @@ void SelectorPanel::paintCachedToken (juce::Graphics& g, juce::Rectangle<float> 
     key.selected = layer == selectedLayer;
     key.colours = ringKey.colours;
 
-    auto& art = tokenArt[i];
-    if (! art.sprite.image.isValid() || ! (art.key == key))
+    auto& token = tokenArt[i];
+    if (! (token.key == key) || token.art.needsComposing (g, square.expanded (8.0f)))
     {
-        art.sprite.compose (square.expanded (8.0f), key.pixelScale,
-                            [&] (juce::Graphics& ig) { drawToken (ig, square, layer, current); });
-        art.key = key;
+        token.art.compose (g, square.expanded (8.0f), [&] (juce::Graphics& ig) { drawToken (ig, square, layer, current); });
+        token.key = key;
         ++tokenRenders;
     }
-    art.sprite.paint (g, key.pixelScale);
+    token.art.paint (g);
 }
 
 // Everything of the pointer and its fan lies within 7 units of the hub's rim.
@@ -328,37 +313,19 @@ void SelectorPanel::paintCachedPointer (juce::Graphics& g, const SelectorRingGeo
     key.pixelScale = ringKey.pixelScale;
     key.current = current;
     key.colours = ringKey.colours;
-    if (! pointerSprite.image.isValid() || ! (pointerKey == key))
+    const auto side = 2.0f * ring.hubRadius + 16.0f;
+    const auto area = juce::Rectangle<float> (side, side).withCentre (ring.centre);
+    if (! (pointerKey == key) || pointerArt.needsComposing (g, area))
     {
-        const auto side = 2.0f * ring.hubRadius + 16.0f;
-        pointerSprite.compose (juce::Rectangle<float> (side, side).withCentre (ring.centre), key.pixelScale,
-                               [&] (juce::Graphics& ig)
-                               {
-                                   drawPointerFan (ig, ring, current);
-                                   drawPointer (ig, ring, current);
-                               });
+        pointerArt.compose (g, area,
+                            [&] (juce::Graphics& ig)
+                            {
+                                drawPointerFan (ig, ring, current);
+                                drawPointer (ig, ring, current);
+                            });
         pointerKey = key;
     }
-    pointerSprite.paint (g, key.pixelScale);
-}
-
-void SelectorPanel::Sprite::compose (juce::Rectangle<float> area, float pixelScale,
-                                     const std::function<void (juce::Graphics&)>& draw)
-{
-    const auto left = static_cast<int> (std::floor (area.getX() * pixelScale));
-    const auto top = static_cast<int> (std::floor (area.getY() * pixelScale));
-    const auto right = static_cast<int> (std::ceil (area.getRight() * pixelScale));
-    const auto bottom = static_cast<int> (std::ceil (area.getBottom() * pixelScale));
-    origin = { left, top };
-    image = juce::Image (juce::Image::ARGB, std::max (1, right - left), std::max (1, bottom - top), true);
-    juce::Graphics ig (image);
-    ig.addTransform (juce::AffineTransform::scale (pixelScale).translated (static_cast<float> (-left), static_cast<float> (-top)));
-    draw (ig);
-}
-
-void SelectorPanel::Sprite::paint (juce::Graphics& g, float pixelScale) const
-{
-    copyPixels (g, image, origin, pixelScale);
+    pointerArt.paint (g);
 }
 
 void SelectorPanel::drawLayers (juce::Graphics& g, const SelectorRingGeometry& ring, int current, const BackgroundKey* cacheKey)
