@@ -20,7 +20,7 @@ bool holdsInk (const juce::Image::BitmapData& data, juce::Rectangle<int> r)
 {
     for (int y = r.getY(); y < r.getBottom(); ++y)
         for (int x = r.getX(); x < r.getRight(); ++x)
-            if (data.getPixelColour (x, y).getAlpha() != 0)
+            if (reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y))->getAlpha() != 0)
                 return true;
     return false;
 }

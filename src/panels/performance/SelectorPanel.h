@@ -119,11 +119,11 @@ private:
         bool operator== (const BackgroundKey&) const = default;
     };
 
-    // A layer's token as its cached image shows it, drawn again only when this changes.
+    // A layer's token as its cached image shows it, drawn again only when this
+    // (or the device scale) changes.
     struct TokenKey
     {
         juce::Rectangle<float> square;
-        float pixelScale = 0.0f;
         int playbackState = 0;
         bool loaded = false, missing = false, dropTarget = false, current = false, selected = false;
         std::array<juce::Colour, 12> colours;
@@ -141,7 +141,6 @@ private:
     struct PointerKey
     {
         juce::Rectangle<float> ring;
-        float pixelScale = 0.0f;
         int current = -1;
         std::array<juce::Colour, 12> colours;
 

@@ -130,7 +130,6 @@ SelectorPanel::BackgroundKey SelectorPanel::backgroundKeyFor (const juce::Graphi
 {
     BackgroundKey key;
     key.ring = { 4.0f, 4.0f, ring.innerWidth, ring.innerHeight };
-    // At the device's own scale, below 1 too: a copy that needs no filtering.
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     key.pixelScale = pixelScale > 0.0f ? pixelScale : 1.0f;
     key.selectedLayer = selectedLayer;
@@ -285,7 +284,6 @@ void SelectorPanel::paintCachedToken (juce::Graphics& g, juce::Rectangle<float> 
     const auto i = static_cast<size_t> (layer);
     TokenKey key;
     key.square = square;
-    key.pixelScale = ringKey.pixelScale;
     key.playbackState = playbackState[i];
     key.loaded = loaded[i];
     key.missing = mediaMissing[i];
@@ -310,7 +308,6 @@ void SelectorPanel::paintCachedPointer (juce::Graphics& g, const SelectorRingGeo
 {
     PointerKey key;
     key.ring = ringKey.ring;
-    key.pixelScale = ringKey.pixelScale;
     key.current = current;
     key.colours = ringKey.colours;
     const auto side = 2.0f * ring.hubRadius + 16.0f;
