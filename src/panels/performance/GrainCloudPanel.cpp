@@ -302,7 +302,62 @@ void GrainCloudPanel::resized()
 }
 
 //==============================================================================
+void GrainCloudPanel::setArtDrawnDirectly (bool direct)
+{
+    artDrawnDirectly = direct;
+    repaint();
+}
+
+GrainCloudPanel::ArtKey GrainCloudPanel::artKey() const
+{
+    ArtKey key;
+    key.width = getWidth();
+    key.height = getHeight();
+    key.bar = panWidthBar.getBounds();
+    key.pad = cloudView.getBounds();
+    key.knob1 = getLocalPoint (&macroKnob1, macroKnob1.dialCentre());
+    key.knob2 = getLocalPoint (&macroKnob2, macroKnob2.dialCentre());
+    key.colours = { zorelui::color::panelBottom, zorelui::color::border, captionColour (&panWidthBar.widthRail),
+                    captionColour (&panWidthBar.panRail), zorelui::instanceAccent (this, zorelui::color::accentPrimary) };
+    return key;
+}
+
+// The pad fills itself, but its repaints reach the frame and the tab drawn over
+// its edge, and at a fractional scale a sliver of what lies round it: both are
+// copies of art composed once, and only the pieces a repaint reaches.
 void GrainCloudPanel::paint (juce::Graphics& g)
+{
+    if (artDrawnDirectly)
+    {
+        drawUnder (g);
+        return;
+    }
+    const auto key = artKey();
+    if (! (key == underKey) || under.needsComposing (g, getWidth(), getHeight()))
+    {
+        under.compose (g, getWidth(), getHeight(), [this] (juce::Graphics& ig) { drawUnder (ig); });
+        underKey = key;
+    }
+    under.paint (g);
+}
+
+void GrainCloudPanel::paintOverChildren (juce::Graphics& g)
+{
+    if (artDrawnDirectly)
+    {
+        drawOver (g);
+        return;
+    }
+    const auto key = artKey();
+    if (! (key == overKey) || over.needsComposing (g, getWidth(), getHeight()))
+    {
+        over.compose (g, getWidth(), getHeight(), [this] (juce::Graphics& ig) { drawOver (ig); });
+        overKey = key;
+    }
+    over.paint (g);
+}
+
+void GrainCloudPanel::drawUnder (juce::Graphics& g)
 {
     const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
     const auto top = static_cast<float> (panWidthBar.getY());
@@ -322,7 +377,7 @@ void GrainCloudPanel::paint (juce::Graphics& g)
     g.fillPath (p.createPathWithRoundedCorners (2.0f));
 }
 
-void GrainCloudPanel::paintOverChildren (juce::Graphics& g)
+void GrainCloudPanel::drawOver (juce::Graphics& g)
 {
     namespace color = zorelui::color;
     const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());

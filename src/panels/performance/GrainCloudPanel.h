@@ -12,6 +12,7 @@
 #include "panels/performance/GrainCloudView.h"
 #include "processor/modulation/ModulationNotifications.h"
 #include "processor/modulation/ModulationSelection.h"
+#include "ui/ClippedArtCache.h"
 #include "ui/ZorelControlKnob.h"
 
 namespace zorel
@@ -66,6 +67,12 @@ public:
     // selection's colour; call once, after setting onMacroSelected.
     void bindMacroNames (ModulationModel& model, ModulationSelection& selection);
 
+    // Draws the art under and over the children directly on each paint instead of
+    // copying the cached art: the drawing the cache is composed from, for comparing the two.
+    void setArtDrawnDirectly (bool direct);
+    // How often the art under and over the children was composed, for tests and diagnostics.
+    int artCompositionCount() const noexcept { return under.compositionCount() + over.compositionCount(); }
+
     std::function<void (MacroAxis)> onMacroSelected;
     std::function<void (int, const juce::String&)> onMacroRenamed;
     ModulationSelection* selection = nullptr;
@@ -88,10 +95,29 @@ public:
     static juce::String keptName (const juce::String& text);
 
 private:
+    // Everything the panel's own art shows: it is composed again only when this changes.
+    struct ArtKey
+    {
+        int width = 0, height = 0;
+        juce::Rectangle<int> bar, pad;
+        juce::Point<float> knob1, knob2;
+        std::array<juce::Colour, 5> colours;
+
+        bool operator== (const ArtKey&) const = default;
+    };
+
+    ArtKey artKey() const;
+    void drawUnder (juce::Graphics& g);
+    void drawOver (juce::Graphics& g);
+
     void selectedSourceChanged() override;
     void refreshMarker (int index, ModulationModel& model);
     void commitRename (int index);
     void selectMacro (MacroAxis axis);
+
+    ClippedArtCache under, over;
+    ArtKey underKey, overKey;
+    bool artDrawnDirectly = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrainCloudPanel)
 };

@@ -9,6 +9,7 @@
 #include "panels/PanelFrame.h"
 #include "panels/performance/SelectorRingGeometry.h"
 #include "processor/material/LayerEditingController.h"
+#include "ui/ClippedArtCache.h"
 #include "ui/InvisibleSliderLookAndFeel.h"
 #include "ui/PaintCounter.h"
 #include "ui/PointerModifiers.h"
@@ -71,6 +72,11 @@ public:
 
     // How often the static ring art was drawn, for tests and diagnostics.
     int backgroundRenderCount() const noexcept { return backgroundRenders; }
+    // How often a layer's token was drawn into its cached image.
+    int tokenRenderCount() const noexcept { return tokenRenders; }
+    // Draws every part directly on each paint instead of copying the cached art:
+    // the drawing the cache is composed from, for comparing the two.
+    void setArtDrawnDirectly (bool direct);
 
     // Repaints only what a layer's LED level changes: the LED on the track and
     // the glow round the layer's glyph.
@@ -113,23 +119,62 @@ private:
         bool operator== (const BackgroundKey&) const = default;
     };
 
+    // A layer's token as its cached image shows it, drawn again only when this
+    // (or the device scale) changes.
+    struct TokenKey
+    {
+        juce::Rectangle<float> square;
+        int playbackState = 0;
+        bool loaded = false, missing = false, dropTarget = false, current = false, selected = false;
+        std::array<juce::Colour, 12> colours;
+
+        bool operator== (const TokenKey&) const = default;
+    };
+
+    struct TokenArt
+    {
+        ClippedArtCache art;
+        TokenKey key;
+    };
+
+    // The pointer and its fan on the hub, which change only with the current layer.
+    struct PointerKey
+    {
+        juce::Rectangle<float> ring;
+        int current = -1;
+        std::array<juce::Colour, 12> colours;
+
+        bool operator== (const PointerKey&) const = default;
+    };
+
     void sliderValueChanged (juce::Slider*) override;
     void updateRandomnessPosition();
     void selectFromGesture (int layer);
     SelectorRingGeometry geometry() const { return { getWidth(), getHeight(), extraHeight }; }
 
+    BackgroundKey backgroundKeyFor (const juce::Graphics& g, const SelectorRingGeometry& ring) const;
     void paintBackground (juce::Graphics& g, const SelectorRingGeometry& ring, const BackgroundKey& key);
     void drawStaticArt (juce::Graphics& g, const SelectorRingGeometry& ring);
+    juce::Rectangle<float> tokenSquare (const SelectorRingGeometry& ring, int layer) const;
+    void drawToken (juce::Graphics& g, juce::Rectangle<float> square, int layer, int current);
+    void paintCachedToken (juce::Graphics& g, juce::Rectangle<float> square, int layer, int current,
+                           const BackgroundKey& ringKey);
+    void paintCachedPointer (juce::Graphics& g, const SelectorRingGeometry& ring, int current, const BackgroundKey& ringKey);
     void drawSelectorModulation (juce::Graphics& g, const SelectorRingGeometry& ring);
     void drawTriggerArc (juce::Graphics& g, const SelectorRingGeometry& ring);
-    void drawLayers (juce::Graphics& g, const SelectorRingGeometry& ring, int current);
+    void drawLayers (juce::Graphics& g, const SelectorRingGeometry& ring, int current, const BackgroundKey* cacheKey);
     void drawPointerFan (juce::Graphics& g, const SelectorRingGeometry& ring, int current);
     void drawRandomnessArc (juce::Graphics& g, const SelectorRingGeometry& ring);
     void drawPointer (juce::Graphics& g, const SelectorRingGeometry& ring, int current);
 
-    juce::Image backgroundImage;
+    ClippedArtCache ringArt;
     BackgroundKey backgroundKey;
     int backgroundRenders = 0;
+    std::array<TokenArt, numLayers> tokenArt;
+    ClippedArtCache pointerArt;
+    PointerKey pointerKey;
+    int tokenRenders = 0;
+    bool artDrawnDirectly = false;
     ZorelBeveledShape::Cache thumbCache;
     InvisibleSliderLookAndFeel sliderLook;
     juce::Point<int> pressPosition;

@@ -1,7 +1,11 @@
-// The selector ring's drawing: the static art, cached in an image at the device
-// pixel scale, and the live overlay drawn over it on every paint.
+// The selector ring's drawing: the static art and each layer's token, cached in
+// images at the device pixel scale, and the live overlay drawn over them on every
+// paint. A repaint of one LED draws only what reaches the area it repaints.
 
 #include "panels/performance/SelectorPanel.h"
+
+#include <optional>
+
 #include "ui/CaptionStyle.h"
 #include "ui/MaterialGlyph.h"
 #include "ui/ZorelActivityLed.h"
@@ -50,6 +54,13 @@ void drawRecessedTrack (const juce::Component* c, juce::Graphics& g, juce::Point
     ZorelBeveledShape::drawRecess (c, g, band);
 }
 
+// Whether a part within `area` can show under the clip; parts the repaint does
+// not reach are not drawn at all.
+bool reaches (const juce::Graphics& g, juce::Rectangle<float> area)
+{
+    return g.clipRegionIntersects (area.expanded (1.0f).getSmallestIntegerContainer());
+}
+
 juce::ColourGradient faceGradient (juce::Point<float> centre, float halfSide)
 {
     juce::ColourGradient gradient (color::selectorTop, centre.x - halfSide, centre.y - halfSide, color::selectorBottom,
@@ -69,54 +80,79 @@ void SelectorPanel::repaintLayerLed (int layer)
     repaint (juce::Rectangle<float> (48.0f, 48.0f).withCentre (ring.glyphCentre (layer)).getSmallestIntegerContainer());
 }
 
+void SelectorPanel::setArtDrawnDirectly (bool direct)
+{
+    artDrawnDirectly = direct;
+    repaint();
+}
+
 void SelectorPanel::paint (juce::Graphics& g)
 {
     paints.note (g);
     updateRandomnessPosition();
     const auto ring = geometry();
+    const auto current = currentMaterialLayer();
+    std::optional<BackgroundKey> key;
     if (getWidth() > 0 && getHeight() > 0)
     {
-        BackgroundKey key;
-        key.ring = { 4.0f, 4.0f, ring.innerWidth, ring.innerHeight };
-        key.pixelScale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
-        key.selectedLayer = selectedLayer;
-        key.colours = { accent (this, color::accentPrimary), accent (this, color::accentMuted),
-                        accent (this, color::accentSecondary), accent (this, color::accentHighlight),
-                        color::surfaceRaised, color::black, color::white, color::selectorTop,
-                        color::selectorMidTop, color::selectorMidBottom, color::selectorBottom, color::textPrimary };
-        key.style = ZorelBeveledShape::sharedStyle();
-        key.metalFrames = zorelui::visualEffects.metalFrames;
-        paintBackground (g, ring, key);
+        if (artDrawnDirectly)
+            drawStaticArt (g, ring);
+        else
+            paintBackground (g, ring, key.emplace (backgroundKeyFor (g, ring)));
     }
 
-    const auto current = currentMaterialLayer();
-    drawSelectorModulation (g, ring);
+    const auto hub = juce::Rectangle<float> (2.0f * ring.hubRadius + 24.0f, 2.0f * ring.hubRadius + 24.0f).withCentre (ring.centre);
+    const bool hubShows = reaches (g, hub);
+    if (hubShows)
+        drawSelectorModulation (g, ring);
     drawTriggerArc (g, ring);
-    drawLayers (g, ring, current);
-    drawPointerFan (g, ring, current);
+    drawLayers (g, ring, current, key ? &*key : nullptr);
+    // The pointer is drawn last, but nothing drawn after the fan reaches the hub:
+    // from the cache both come at the fan's turn.
+    if (hubShows && key)
+        paintCachedPointer (g, ring, current, *key);
+    else if (hubShows)
+        drawPointerFan (g, ring, current);
     drawRandomnessArc (g, ring);
 
-    zorelui::drawing::settingsCaptionStyle (g, this, true);
-    g.drawFittedText ("CHAOS", juce::roundToInt (ring.centre.x - 32.0f), juce::roundToInt (ring.centre.y + ring.trackInner - 14.0f),
-                      64, 9, juce::Justification::centred, 1);
-    drawPointer (g, ring, current);
+    const juce::Rectangle<int> caption (juce::roundToInt (ring.centre.x - 32.0f),
+                                        juce::roundToInt (ring.centre.y + ring.trackInner - 14.0f), 64, 9);
+    if (reaches (g, caption.toFloat()))
+    {
+        zorelui::drawing::settingsCaptionStyle (g, this, true);
+        g.drawFittedText ("CHAOS", caption, juce::Justification::centred, 1);
+    }
+    if (hubShows && ! key)
+        drawPointer (g, ring, current);
 }
 
+SelectorPanel::BackgroundKey SelectorPanel::backgroundKeyFor (const juce::Graphics& g, const SelectorRingGeometry& ring) const
+{
+    BackgroundKey key;
+    key.ring = { 4.0f, 4.0f, ring.innerWidth, ring.innerHeight };
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    key.pixelScale = pixelScale > 0.0f ? pixelScale : 1.0f;
+    key.selectedLayer = selectedLayer;
+    key.colours = { accent (this, color::accentPrimary), accent (this, color::accentMuted),
+                    accent (this, color::accentSecondary), accent (this, color::accentHighlight),
+                    color::surfaceRaised, color::black, color::white, color::selectorTop,
+                    color::selectorMidTop, color::selectorMidBottom, color::selectorBottom, color::textPrimary };
+    key.style = ZorelBeveledShape::sharedStyle();
+    key.metalFrames = zorelui::visualEffects.metalFrames;
+    return key;
+}
+
+// The ring's art leaves much of the panel clear (round the hub, between the
+// tokens): only the pieces of it that hold a pixel are copied.
 void SelectorPanel::paintBackground (juce::Graphics& g, const SelectorRingGeometry& ring, const BackgroundKey& key)
 {
-    const auto width = std::max (1, static_cast<int> (std::ceil (static_cast<float> (getWidth()) * key.pixelScale)));
-    const auto height = std::max (1, static_cast<int> (std::ceil (static_cast<float> (getHeight()) * key.pixelScale)));
-    if (! backgroundImage.isValid() || backgroundImage.getWidth() != width || backgroundImage.getHeight() != height
-        || ! (backgroundKey == key))
+    if (! (backgroundKey == key) || ringArt.needsComposing (g, getWidth(), getHeight()))
     {
-        backgroundImage = juce::Image (juce::Image::ARGB, width, height, true);
-        juce::Graphics ig (backgroundImage);
-        ig.addTransform (juce::AffineTransform::scale (key.pixelScale));
-        drawStaticArt (ig, ring);
+        ringArt.compose (g, getWidth(), getHeight(), [&] (juce::Graphics& ig) { drawStaticArt (ig, ring); });
         backgroundKey = key;
         ++backgroundRenders;
     }
-    g.drawImageTransformed (backgroundImage, juce::AffineTransform::scale (1.0f / key.pixelScale));
+    ringArt.paint (g);
 }
 
 void SelectorPanel::drawStaticArt (juce::Graphics& g, const SelectorRingGeometry& ring)
@@ -216,6 +252,8 @@ void SelectorPanel::drawTriggerArc (juce::Graphics& g, const SelectorRingGeometr
         const auto v = triggerArc[static_cast<size_t> (k)];
         const auto s = 0.8f + 0.35f * v;
         const auto at = ring.at (Ring::degrees (startAngle + 3.0f * static_cast<float> (k)), ring.trackMiddle);
+        if (! reaches (g, juce::Rectangle<float> (2.0f * (s + 1.4f), 2.0f * (s + 1.4f)).withCentre (at)))
+            continue;
         if (v > 0.05f)
         {
             g.setColour (primary.withAlpha (juce::jlimit (0.0f, 1.0f, 0.1f * v)));
@@ -226,28 +264,98 @@ void SelectorPanel::drawTriggerArc (juce::Graphics& g, const SelectorRingGeometr
     }
 }
 
-void SelectorPanel::drawLayers (juce::Graphics& g, const SelectorRingGeometry& ring, int current)
+juce::Rectangle<float> SelectorPanel::tokenSquare (const SelectorRingGeometry& ring, int layer) const
+{
+    const auto side = layer == selectedLayer ? 34.0f : 30.0f;
+    return juce::Rectangle<float> (side, side).withCentre (ring.glyphCentre (layer));
+}
+
+void SelectorPanel::drawToken (juce::Graphics& g, juce::Rectangle<float> square, int layer, int current)
+{
+    const auto i = static_cast<size_t> (layer);
+    MaterialGlyph::draw (this, g, square, layer, static_cast<domain::MaterialPlaybackState> (playbackState[i]), loaded[i],
+                         layer == current, layer == selectedLayer, dropTargets[i], mediaMissing[i]);
+}
+
+// The token's halo reaches 7 units beyond its square.
+void SelectorPanel::paintCachedToken (juce::Graphics& g, juce::Rectangle<float> square, int layer, int current,
+                                      const BackgroundKey& ringKey)
+{
+    const auto i = static_cast<size_t> (layer);
+    TokenKey key;
+    key.square = square;
+    key.playbackState = playbackState[i];
+    key.loaded = loaded[i];
+    key.missing = mediaMissing[i];
+    key.dropTarget = dropTargets[i];
+    key.current = layer == current;
+    key.selected = layer == selectedLayer;
+    key.colours = ringKey.colours;
+
+    auto& token = tokenArt[i];
+    if (! (token.key == key) || token.art.needsComposing (g, square.expanded (8.0f)))
+    {
+        token.art.compose (g, square.expanded (8.0f), [&] (juce::Graphics& ig) { drawToken (ig, square, layer, current); });
+        token.key = key;
+        ++tokenRenders;
+    }
+    token.art.paint (g);
+}
+
+// Everything of the pointer and its fan lies within 7 units of the hub's rim.
+void SelectorPanel::paintCachedPointer (juce::Graphics& g, const SelectorRingGeometry& ring, int current,
+                                        const BackgroundKey& ringKey)
+{
+    PointerKey key;
+    key.ring = ringKey.ring;
+    key.current = current;
+    key.colours = ringKey.colours;
+    const auto side = 2.0f * ring.hubRadius + 16.0f;
+    const auto area = juce::Rectangle<float> (side, side).withCentre (ring.centre);
+    if (! (pointerKey == key) || pointerArt.needsComposing (g, area))
+    {
+        pointerArt.compose (g, area,
+                            [&] (juce::Graphics& ig)
+                            {
+                                drawPointerFan (ig, ring, current);
+                                drawPointer (ig, ring, current);
+                            });
+        pointerKey = key;
+    }
+    pointerArt.paint (g);
+}
+
+void SelectorPanel::drawLayers (juce::Graphics& g, const SelectorRingGeometry& ring, int current, const BackgroundKey* cacheKey)
 {
     for (int layer = 0; layer < numLayers; ++layer)
     {
         const auto i = static_cast<size_t> (layer);
-        const auto centre = ring.glyphCentre (layer);
-        const auto side = layer == selectedLayer ? 34.0f : 30.0f;
-        const auto square = juce::Rectangle<float> (side, side).withCentre (centre);
-        MaterialGlyph::draw (this, g, square, layer, static_cast<domain::MaterialPlaybackState> (playbackState[i]),
-                             loaded[i], layer == current, layer == selectedLayer, dropTargets[i], mediaMissing[i]);
+        const auto square = tokenSquare (ring, layer);
+        if (reaches (g, square.expanded (7.0f)))
+        {
+            // A soloed token pulses with the clock: it is drawn live on every paint.
+            if (cacheKey != nullptr && playbackState[i] != domain::MaterialPlaybackState::solo)
+                paintCachedToken (g, square, layer, current, *cacheKey);
+            else
+                drawToken (g, square, layer, current);
+        }
 
         const bool inactive = ! loaded[i] || playbackState[i] == domain::MaterialPlaybackState::bypassed
                               || playbackState[i] == domain::MaterialPlaybackState::silencedBySolo;
         const bool lit = loaded[i] && ledLevel[i] > activityLed::litThreshold;
-        ZorelActivityLedState led;
-        led.level = lit ? ledLevel[i] : 0.0f;
-        led.glow = inactive ? 0.12f : (layer == current ? 0.48f : 0.16f);
-        led.muted = inactive;
-        led.current = layer == current;
-        drawZorelActivityLed (this, g, ring.at (Ring::layerAngle (layer), ring.trackMiddle), led, 4.1f);
+        // The lit LED's bloom reaches 13.05 units from its centre.
+        const auto ledCentre = ring.at (Ring::layerAngle (layer), ring.trackMiddle);
+        if (reaches (g, juce::Rectangle<float> (27.0f, 27.0f).withCentre (ledCentre)))
+        {
+            ZorelActivityLedState led;
+            led.level = lit ? ledLevel[i] : 0.0f;
+            led.glow = inactive ? 0.12f : (layer == current ? 0.48f : 0.16f);
+            led.muted = inactive;
+            led.current = layer == current;
+            drawZorelActivityLed (this, g, ledCentre, led, 4.1f);
+        }
 
-        if (lit)
+        if (lit && reaches (g, square.expanded (5.0f)))
         {
             const auto q = juce::jlimit (0.0f, 1.0f, ledLevel[i]);
             const auto glow = q * q * (3.0f - 2.0f * q);
@@ -278,6 +386,13 @@ void SelectorPanel::drawRandomnessArc (juce::Graphics& g, const SelectorRingGeom
     const auto r = randomnessPosition, m = ring.trackMiddle;
     const auto e9 = 9.0f / m;
     const auto from = Ring::degrees (210.0f) - e9, to = Ring::degrees (150.0f) + e9;
+    const auto thumb = ring.at (from + (to - from) * r, m);
+    auto area = juce::Rectangle<float> (22.0f, 22.0f).withPosition (thumb - juce::Point<float> (10.0f, 8.0f));
+    for (int k = 0; k < 25; ++k)
+        area = area.getUnion (juce::Rectangle<float> (2.0f, 2.0f).withCentre (ring.at (from + (to - from) * static_cast<float> (k) / 24.0f, m)));
+    if (! reaches (g, area))
+        return;
+
     const auto primary = accent (this, color::accentPrimary);
     for (int k = 0; k < 25; ++k)
     {
@@ -286,7 +401,6 @@ void SelectorPanel::drawRandomnessArc (juce::Graphics& g, const SelectorRingGeom
         fillDisc (g, ring.at (from + (to - from) * f, m), 2.0f);
     }
 
-    const auto thumb = ring.at (from + (to - from) * r, m);
     g.setColour (withAlpha (color::black, 0xeb));
     fillDisc (g, thumb, 10.0f);
     {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "panels/performance/PaintedAreas.h"
 #include "panels/performance/SelectorPanel.h"
 #include "support/ui/DesktopWindow.h"
 #include "support/ui/GuiTest.h"
+#include "support/ui/ManualClock.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
 #include "support/ui/Snapshots.h"
@@ -210,6 +212,125 @@ TEST_F (SelectorRing, TheStaticArtIsDrawnOnceUntilItsKeyChanges)
     zorelui::visualEffects.metalFrames = ! zorelui::visualEffects.metalFrames;
     test::renderComponent (ring, 2.0f);
     EXPECT_EQ (ring.backgroundRenderCount(), 5);
+}
+
+// A ring in every state a token shows, with a lit LED, a glyph's launch glow, the
+// trigger arc, a modulation mark and a soloed layer's pulse.
+void showEveryState (SelectorPanel& ring)
+{
+    const std::array<int, 6> states = { playback::active, playback::active, playback::bypassed,
+                                        playback::active, playback::solo,   playback::silencedBySolo };
+    for (size_t layer = 0; layer < 6; ++layer)
+    {
+        ring.loaded[layer] = layer != 5;
+        ring.playbackState[layer] = states[layer];
+    }
+    ring.mediaMissing[5] = true;
+    ring.dropTargets[3] = true;
+    ring.selectedLayer = 1;
+    ring.materialSelector.setValue (0.6, juce::dontSendNotification);
+    ring.randomnessSlider.setValue (0.4, juce::sendNotificationSync);
+    ring.ledLevel[1] = 0.8f;
+    ring.ledLevel[3] = 0.3f;
+    for (size_t k = 0; k < ring.triggerArc.size(); k += 5)
+        ring.triggerArc[k] = 0.2f + 0.1f * static_cast<float> (k % 8);
+    ModulationDisplayState display;
+    display.exists = true;
+    display.endPosition = 0.7f;
+    ring.materialSelector.displayState = display;
+    ring.materialSelector.liveValue = 0.6f; // its dot lies on the pointer's fan
+}
+
+// The cached ring and tokens are the direct drawing composed on the same pixel
+// grid. A token is composed on its own and then blended over the ring, which
+// rounds each of its edge pixels once more than drawing it onto the ring does:
+// that is the tolerance, 2 levels per channel.
+TEST_F (SelectorRing, TheCachedArtLooksAsTheDirectDrawing)
+{
+    constexpr int tolerance = 2;
+    const test::ManualClock clock; // the soloed token's pulse reads it
+    showEveryState (ring);
+    ASSERT_EQ (ring.currentMaterialLayer(), 3);
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        ring.setArtDrawnDirectly (false);
+        const auto cached = test::paintAreas (ring, scale, ring.getLocalBounds());
+        ring.setArtDrawnDirectly (true);
+        const auto direct = test::paintAreas (ring, scale, ring.getLocalBounds());
+        const auto percent = juce::String (juce::roundToInt (100.0f * scale));
+        test::writeSnapshot (cached, "selector-ring-cached-" + percent);
+        test::writeSnapshot (direct, "selector-ring-direct-" + percent);
+
+        ASSERT_EQ (cached.getBounds(), direct.getBounds());
+        const auto d = test::differenceOf (cached, direct, cached.getBounds());
+        EXPECT_LE (d.worst, tolerance) << d.differing << " pixels differ within " << d.where.toString();
+    }
+}
+
+// A repaint of an LED and its glyph's glow draws everything that reaches them:
+// within those areas the picture is the whole ring's.
+TEST_F (SelectorRing, ARepaintOfOneLayersLedDrawsAllThatShowsThere)
+{
+    const test::ManualClock clock;
+    showEveryState (ring);
+    const SelectorRingGeometry geometry (296, 219, 15);
+    for (const int layer : { 1, 3, 4 })
+        for (const float scale : { 1.0f, 1.5f })
+        {
+            SCOPED_TRACE (juce::String (layer) + " at " + juce::String (scale));
+            const auto led = geometry.at (SelectorRingGeometry::layerAngle (layer), geometry.trackMiddle);
+            juce::RectangleList<int> areas (juce::Rectangle<float> (30.0f, 30.0f).withCentre (led).getSmallestIntegerContainer());
+            areas.add (juce::Rectangle<float> (48.0f, 48.0f).withCentre (ring.glyphCentre (layer)).getSmallestIntegerContainer());
+
+            const auto whole = test::paintAreas (ring, scale, ring.getLocalBounds());
+            const auto part = test::paintAreas (ring, scale, areas);
+            for (const auto& area : areas)
+            {
+                const auto pixels = (area.toFloat() * scale).getSmallestIntegerContainer().reduced (1);
+                const auto d = test::differenceOf (whole, part, pixels);
+                EXPECT_EQ (d.worst, 0) << d.differing << " pixels differ in " << area.toString();
+            }
+        }
+}
+
+TEST_F (SelectorRing, ATokensImageIsDrawnAgainOnlyWhenTheTokenChanges)
+{
+    hold ({ 0, 3 });
+    test::renderComponent (ring);
+    EXPECT_EQ (ring.tokenRenderCount(), 6);
+
+    ring.ledLevel[3] = 1.0f;
+    ring.triggerArc[20] = 1.0f;
+    test::renderComponent (ring);
+    ring.repaintLayerLed (3);
+    test::renderComponent (ring);
+    EXPECT_EQ (ring.tokenRenderCount(), 6) << "the LED and the glow draw over the cached token";
+
+    ring.dropTargets[4] = true;
+    test::renderComponent (ring);
+    EXPECT_EQ (ring.tokenRenderCount(), 7) << "a drop target's halo";
+    ring.playbackState[3] = playback::bypassed;
+    test::renderComponent (ring);
+    EXPECT_EQ (ring.tokenRenderCount(), 8) << "a bypassed layer";
+    ring.materialSelector.setValue (1.0, juce::dontSendNotification);
+    ASSERT_EQ (ring.currentMaterialLayer(), 0) << "only layer 1 plays now";
+    hold ({ 5 });
+    test::renderComponent (ring);
+    EXPECT_EQ (ring.tokenRenderCount(), 10) << "layer 6 holds material and is the current one now";
+    ring.selectedLayer = 2;
+    test::renderComponent (ring);
+    EXPECT_EQ (ring.tokenRenderCount(), 12) << "the selected token grows, the one before shrinks";
+
+    hold ({ 1 }, playback::solo);
+    test::renderComponent (ring);
+    test::renderComponent (ring);
+    EXPECT_EQ (ring.tokenRenderCount(), 12) << "a soloed token pulses and is drawn live";
+    test::renderComponent (ring, 2.0f);
+    EXPECT_EQ (ring.tokenRenderCount(), 17) << "another scale";
+    zorelui::applyTheme (zorelui::ThemeId::emerald);
+    test::renderComponent (ring, 2.0f);
+    EXPECT_EQ (ring.tokenRenderCount(), 22) << "another theme";
 }
 
 TEST_F (SelectorRing, AZeroSizedRingPaintsItsOverlayWithoutFailing)

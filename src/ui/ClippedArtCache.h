@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace zorel
+{
+// Art drawn once into an image at the device's pixel scale and then copied pixel
+// for pixel. The image is kept as the pieces of it that hold a visible pixel, and
+// a paint copies only the pieces its clip reaches, so art that covers little of
+// its area (a frame round a live display, a ring round a clear hub) costs what it
+// covers, not the area. The owner keys what the art shows and composes it again
+// when that changes. Message thread only.
+class ClippedArtCache
+{
+public:
+    // Whether the art must be composed for `area` (in the component's units)
+    // painted at the pixel scale of `g`.
+    bool needsComposing (const juce::Graphics& g, juce::Rectangle<float> area) const;
+    bool needsComposing (const juce::Graphics& g, int width, int height) const;
+
+    // Draws the art with `draw`, in the component's units, into the physical
+    // pixels that `area` covers at the pixel scale of `g`.
+    void compose (const juce::Graphics& g, juce::Rectangle<float> area, const std::function<void (juce::Graphics&)>& draw);
+    void compose (const juce::Graphics& g, int width, int height, const std::function<void (juce::Graphics&)>& draw);
+
+    // Copies what the clip of `g` reaches.
+    void paint (juce::Graphics& g) const;
+
+    // How often the art was composed, for tests and diagnostics.
+    int compositionCount() const noexcept { return compositions; }
+
+private:
+    struct Piece
+    {
+        juce::Rectangle<int> pixels; // physical pixels from the component's origin
+        juce::Rectangle<int> area;   // the same in the component's units, rounded out
+        juce::Image image;           // that part of the composed image
+    };
+
+    std::vector<Piece> pieces;
+    float pixelScale = 0.0f;
+    juce::Rectangle<float> composedArea;
+    int compositions = 0;
+};
+} // namespace zorel
