@@ -4,10 +4,10 @@
 // frame in which the probe moves (the window repaints itself), each at scale 1
 // and 1.5. A few seconds at most; not run by bench/run.sh.
 //
-//   zorel_waveform_bench [PAINTS [RUN]]      RUN 0, 1 or 2: only that one
+//   zorel_waveform_bench [PAINTS [RUN [SCALE]]]   RUN 0, 1 or 2, SCALE 1 or 1.5: only those
 //
 // Instruction counts, which do not depend on the machine's load:
-//   valgrind --tool=callgrind --toggle-collect='juce::Component::paintEntireComponent*' zorel_waveform_bench 20 1
+//   valgrind --tool=callgrind --toggle-collect='juce::Component::paintEntireComponent*' zorel_waveform_bench 20 1 1.5
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -75,6 +75,7 @@ int main (int argc, char** argv)
 {
     const int paints = argc > 1 ? std::max (std::atoi (argv[1]), 1) : 400;
     const int only = argc > 2 ? std::atoi (argv[2]) : -1;
+    const float onlyScale = argc > 3 ? (float) std::atof (argv[3]) : 0.0f;
     const juce::ScopedJuceInitialiser_GUI juce;
 
     MaterialWaveformWindow window;
@@ -120,8 +121,11 @@ int main (int argc, char** argv)
     {
         if (only >= 0 && &run != &runs[only])
             continue;
-        const auto one = microsecondsPerPaint (window, 1.0f, run.area, paints, run.step);
-        const auto oneAndHalf = microsecondsPerPaint (window, 1.5f, run.area, paints, run.step);
+        const auto measure = [&] (float scale) {
+            return onlyScale > 0.0f && scale != onlyScale ? 0.0 : microsecondsPerPaint (window, scale, run.area, paints, run.step);
+        };
+        const auto one = measure (1.0f);
+        const auto oneAndHalf = measure (1.5f);
         std::printf ("%-28s %10.1f %10.1f\n", run.name, one, oneAndHalf);
     }
     return 0;

@@ -4,7 +4,6 @@
 // composed again only when something it shows changed.
 
 #include "panels/workbench/WaveformWindowRig.h"
-#include "support/ui/DesktopWindow.h"
 #include "support/ui/Snapshots.h"
 #include "ui/GrainDisplayTable.h"
 #include "ui/ZorelTheme.h"
@@ -168,40 +167,46 @@ TEST_F (WaveformCache, TheArtIsComposedAgainOnlyWhenWhatItShowsChanged)
     expect (6, 8, "theme");
 }
 
+// Records what the window asks to repaint, in its own coordinates, where the
+// framework hands a repaint to a component's cached image.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    std::vector<juce::Rectangle<int>> areas;
+    int whole = 0;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++whole;
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return false;
+    }
+    void releaseResources() override {}
+};
+
 // The live probe repaints only when what it shows moves, and never the strip.
 TEST_F (WaveformCache, AProbeThatDoesNotMoveWhatIsShownRepaintsNothing)
 {
-    ASSERT_TRUE (hasDisplay()) << "run under xvfb-run (ctest label \"gui\")";
     loadScene();
     window.setLiveProbe ({ 0.5f, true, 0.1f, 0.0f });
-    renderComponent (window);
-    window.paints.reset();
+    window.setVisible (true);
+    auto* recorder = new RepaintRecorder;
+    window.setCachedComponentImage (recorder); // the window owns it
+    recorder->whole = 0;                       // installing it asked for one
 
-    DesktopWindow shown (window);
-    ASSERT_TRUE (pumpUntil ([this] { return window.paints.count > 0; }));
-    // The window has drawn what it shows at first once a tenth of a second went by without a paint.
-    ASSERT_TRUE (pumpUntil ([this, &shown] {
-        shown.peer().performAnyPendingRepaintsNow();
-        window.paints.reset();
-        pump (100);
-        shown.peer().performAnyPendingRepaintsNow();
-        return window.paints.count == 0;
-    }));
-    const auto geometry = WaveformGeometry::of (width, height);
-    const juce::Rectangle<int> corner (0, 0, 4, 4);
+    window.setLiveProbe ({ 0.7f, true, 0.1f, 0.0f }); // another engine probe, the same shown one
+    EXPECT_TRUE (recorder->areas.empty());
+    EXPECT_EQ (recorder->whole, 0);
 
-    // Another engine probe, the same shown one: only the corner asked here is painted.
-    window.paints.reset();
-    window.setLiveProbe ({ 0.7f, true, 0.1f, 0.0f });
-    window.repaint (corner);
-    ASSERT_TRUE (pumpUntil ([this] { return window.paints.count > 0; }));
-    EXPECT_EQ (window.paints.area, corner);
-
-    shown.peer().performAnyPendingRepaintsNow();
-    window.paints.reset();
     window.setLiveProbe ({ 0.7f, true, 0.2f, 0.0f });
-    ASSERT_TRUE (pumpUntil ([this] { return window.paints.count > 0; }));
-    EXPECT_LE (window.paints.area.getBottom(), geometry.stripTop + 1) << window.paints.area.toString();
+    ASSERT_EQ (recorder->areas.size(), 1u);
+    EXPECT_EQ (recorder->whole, 0);
+    EXPECT_EQ (recorder->areas[0], juce::Rectangle<int> (0, 0, width, WaveformGeometry::of (width, height).stripTop + 1));
+    window.setCachedComponentImage (nullptr);
 }
 } // namespace
 } // namespace zorel::test
