@@ -131,6 +131,52 @@ MaterialWaveformWindow::ProbeLook MaterialWaveformWindow::probeLook() const
              accent (zorelui::color::accentTertiaryMuted) };
 }
 
+juce::RectangleList<int> MaterialWaveformWindow::liveProbeArea() const
+{
+    juce::RectangleList<int> area;
+    if (! hasMaterial || overviewMinimum.empty() || overviewMaximum.empty())
+        return area;
+    const auto geometry = WaveformGeometry::of (getWidth(), getHeight());
+    // All of it lies above the bottom strip; a column or two more for antialiasing.
+    const auto columns = [&] (float from, float to) {
+        area.add (juce::Rectangle<float> (from - 2.0f, 0.0f, to - from + 4.0f, (float) geometry.stripTop + 1.0f)
+                      .getSmallestIntegerContainer());
+    };
+
+    const double lastFrame = std::max (materialLength, 2) - 1;
+    const double origin = trimStart * lastFrame;
+    const double scale = std::max ((double) (trimEnd - trimStart) * lastFrame, 1.0);
+    const auto xOf = [&] (double frame) {
+        return (float) (geometry.plotX + ((frame - origin) / scale) * (geometry.waveW - 1));
+    };
+    for (const float magnify : { overlay.magnify, overlay.magnifyLow, overlay.magnifyHigh })
+        if (const auto window = magnifyWindow (magnify))
+        {
+            const float left = xOf (window->getStart());
+            columns (left, std::max (xOf (window->getEnd()), left + 1.0f));
+        }
+
+    const float xp = (float) geometry.columnOf (markerProbePosition (displayedProbeControl())) + 0.5f;
+    columns (xp - 4.0f, xp + 4.0f);
+
+    const auto trimmed = trimmedMarkers();
+    if (trimmed.count > 0)
+    {
+        const double active = markerMap.positions[(size_t) (trimmed.first + std::max (shownSection().sectionIndex, 0))];
+        const float x = (float) geometry.columnOf ((active - trimStart) / (trimEnd - trimStart));
+        columns (x - 4.0f, x + 4.0f);
+    }
+    else
+    {
+        const float span = (float) (geometry.waveW - 1);
+        for (const auto& s : probeRangeSegments (overlay.probeLow, overlay.probeHigh))
+            if (s.from < s.to)
+                columns (geometry.plotX + s.from * span, geometry.plotX + s.to * span);
+    }
+    area.clipTo (getLocalBounds());
+    return area;
+}
+
 void MaterialWaveformWindow::paint (juce::Graphics& g)
 {
     paints.note (g);
@@ -232,13 +278,19 @@ void MaterialWaveformWindow::paintScene (juce::Graphics& g, const WaveformGeomet
         clipToInnerArea (g, geometry);
         paintMagnify (g, geometry);
         paintProbeOverlay (g, geometry);
-        if (art != nullptr)
-            copyImage (g, waveArt (*art, geometry), art->pixelScale);
-        else
+        if (art == nullptr)
         {
             paintWaveformDirect (g);
             paintStrip (g, geometry);
         }
+    }
+    // The art holds the inner area's clip already: where a trim handle meets a
+    // rounded corner, its edge is clipped once, as the direct drawing clips it.
+    if (art != nullptr)
+        copyImage (g, waveArt (*art, geometry), art->pixelScale);
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        clipToInnerArea (g, geometry);
         paintProbe (g, geometry);
     }
     if (withFrame)
@@ -251,6 +303,7 @@ const juce::Image& MaterialWaveformWindow::waveArt (const WaveArtKey& key, const
     {
         juce::Graphics ig (freshImage (waveArtImage, juce::Image::ARGB, key.width, key.height, key.pixelScale));
         ig.addTransform (juce::AffineTransform::scale (key.pixelScale));
+        clipToInnerArea (ig, geometry);
         paintWaveformDirect (ig);
         paintStrip (ig, geometry);
         waveArtKey = key;

@@ -93,10 +93,14 @@ void MaterialWaveformWindow::setLiveProbe (LiveProbe probe)
     if (probe == liveProbe)
         return;
     const float shown = displayedProbeControl();
+    auto changed = liveProbeArea();
     liveProbe = probe;
-    // The live probe moves only the probe's art, all of it above the bottom strip.
-    if (! (displayedProbeControl() == shown))
-        repaint (0, 0, getWidth(), WaveformGeometry::of (getWidth(), getHeight()).stripTop + 1);
+    if (displayedProbeControl() == shown)
+        return;
+    // What it showed and what it shows now.
+    changed.add (liveProbeArea());
+    for (const auto& area : changed)
+        repaint (area);
 }
 
 void MaterialWaveformWindow::cancelDrag()

@@ -224,6 +224,9 @@ private:
         bool operator== (const SceneKey&) const = default;
     };
     ProbeLook probeLook() const;
+    // The columns of what the live probe moves: the magnify windows, the probe's
+    // line and head, the probe range's bands its wedges lie in, the active marker.
+    juce::RectangleList<int> liveProbeArea() const;
     void paintDirect (juce::Graphics& g, const WaveformGeometry& geometry);
     void paintCached (juce::Graphics& g, const WaveformGeometry& geometry);
     void paintBacking (juce::Graphics& g, const WaveformGeometry& geometry);

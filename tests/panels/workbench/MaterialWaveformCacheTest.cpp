@@ -188,25 +188,69 @@ struct RepaintRecorder : juce::CachedComponentImage
     void releaseResources() override {}
 };
 
-// The live probe repaints only when what it shows moves, and never the strip.
-TEST_F (WaveformCache, AProbeThatDoesNotMoveWhatIsShownRepaintsNothing)
+// A moving probe repaints only the columns of what it moved, and those are all
+// that change: the old picture repainted there looks as the new one drawn whole.
+TEST_F (WaveformCache, AMovingProbeRepaintsWhatItMovedAndNothingElse)
 {
-    loadScene();
-    window.setLiveProbe ({ 0.5f, true, 0.1f, 0.0f });
-    window.setVisible (true);
-    auto* recorder = new RepaintRecorder;
-    window.setCachedComponentImage (recorder); // the window owns it
-    recorder->whole = 0;                       // installing it asked for one
+    constexpr int tolerance = 2;
+    const struct
+    {
+        const char* name;
+        domain::MaterialMarkerState markers;
+        float probeLow, probeHigh;
+    } cases[] = {
+        { "sections", markersAt ({ 0.2, 0.45, 0.7 }), 0.35f, 0.65f },
+        { "no sections and a narrow range", {}, 0.45f, 0.55f },
+    };
+    for (const auto& c : cases)
+        for (const float scale : { 1.0f, 1.5f })
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (scale));
+            window.setMarkerState ({}, nullptr);
+            MaterialWaveformWindow::WaveformOverlay overlay;
+            overlay.magnify = 0.3f;
+            overlay.probeLow = c.probeLow;
+            overlay.probeHigh = c.probeHigh;
+            load (c.markers, 0.0f, 1.0f, overlay);
+            window.setLiveProbe ({ 0.5f, true, 0.0f, 0.0f });
+            window.setVisible (true);
+            renderComponent (window, scale);
+            auto picture = renderComponent (window, scale);
 
-    window.setLiveProbe ({ 0.7f, true, 0.1f, 0.0f }); // another engine probe, the same shown one
-    EXPECT_TRUE (recorder->areas.empty());
-    EXPECT_EQ (recorder->whole, 0);
+            auto* recorder = new RepaintRecorder;
+            window.setCachedComponentImage (recorder); // the window owns it
+            recorder->whole = 0;                       // installing it asked for one
+            window.setLiveProbe ({ 0.7f, true, 0.0f, 0.0f }); // another engine probe, the same shown one
+            EXPECT_TRUE (recorder->areas.empty());
 
-    window.setLiveProbe ({ 0.7f, true, 0.2f, 0.0f });
-    ASSERT_EQ (recorder->areas.size(), 1u);
-    EXPECT_EQ (recorder->whole, 0);
-    EXPECT_EQ (recorder->areas[0], juce::Rectangle<int> (0, 0, width, WaveformGeometry::of (width, height).stripTop + 1));
-    window.setCachedComponentImage (nullptr);
+            window.setLiveProbe ({ 0.7f, true, 0.3f, 0.0f });
+            EXPECT_EQ (recorder->whole, 0);
+            ASSERT_FALSE (recorder->areas.empty());
+            int repainted = 0;
+            for (const auto& area : recorder->areas)
+            {
+                repainted += area.getWidth();
+                EXPECT_LE (area.getBottom(), WaveformGeometry::of (width, height).stripTop + 1) << area.toString();
+            }
+            EXPECT_LT (repainted, width / 2) << "the columns of what moved, not the window";
+            {
+                juce::Graphics g (picture);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                for (const auto& area : recorder->areas)
+                {
+                    const juce::Graphics::ScopedSaveState saved (g);
+                    g.reduceClipRegion (area);
+                    window.paintEntireComponent (g, false);
+                }
+            }
+            window.setCachedComponentImage (nullptr);
+
+            window.setDrawnDirectly (true);
+            const auto direct = renderComponent (window, scale);
+            window.setDrawnDirectly (false);
+            const auto [worst, differing] = difference (direct, picture);
+            EXPECT_LE (worst, tolerance) << differing << " pixels differ";
+        }
 }
 } // namespace
 } // namespace zorel::test
