@@ -1,8 +1,9 @@
 // Paints the workbench's waveform window into an image, as the editor's display
 // frames do, and prints the time per paint: the whole window (a change of what
 // it shows), a frame of grain flashes (the wave area the editor repaints) and a
-// frame in which the probe moves (the window repaints itself), each at scale 1
-// and 1.5. A few seconds at most; not run by bench/run.sh.
+// frame of flashes in which the probe moves (plus what the window asks to
+// repaint for it), each at scale 1 and 1.5. A few seconds at most; not run by
+// bench/run.sh.
 //
 //   zorel_waveform_bench [PAINTS [RUN [SCALE]]]   RUN 0, 1 or 2, SCALE 1 or 1.5: only those
 //
@@ -49,6 +50,23 @@ void load (MaterialWaveformWindow& window)
     window.setOverlay (0.0f, 1.0f, overlay);
 }
 
+// What the window asks to repaint, where the framework hands a repaint to a
+// component's cached image; taken away again before the window paints.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    juce::RectangleList<int>& areas;
+    explicit RepaintRecorder (juce::RectangleList<int>& into) : areas (into) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return false; }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return false;
+    }
+    void releaseResources() override {}
+};
+
+// Paints the area and what the window asked to repaint while `beforePaint` ran.
 double microsecondsPerPaint (MaterialWaveformWindow& window, float scale, juce::Rectangle<int> area, int paints,
                              const std::function<void (int)>& beforePaint)
 {
@@ -56,10 +74,13 @@ double microsecondsPerPaint (MaterialWaveformWindow& window, float scale, juce::
     juce::Image target (juce::Image::RGB, (int) std::ceil ((float) width * scale), (int) std::ceil ((float) height * scale),
                         true);
     const auto paint = [&] (int i) {
+        juce::RectangleList<int> dirty (area);
+        window.setCachedComponentImage (new RepaintRecorder (dirty));
         beforePaint (i);
+        window.setCachedComponentImage (nullptr);
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (scale));
-        g.reduceClipRegion (area);
+        g.reduceClipRegion (dirty);
         window.paintEntireComponent (g, false);
     };
     paint (-1); // composes whatever the window caches
@@ -80,6 +101,7 @@ int main (int argc, char** argv)
 
     MaterialWaveformWindow window;
     window.setSize (width, height);
+    window.setVisible (true); // so that its repaint requests reach the recorder
     load (window);
 
     GrainDisplayTable table;
@@ -115,7 +137,7 @@ int main (int argc, char** argv)
     } runs[] = {
         { "whole window", whole, [] (int) {} },
         { "grain flash frame", waveArea, fade },
-        { "moving probe frame", whole, moveProbe },
+        { "moving probe frame", waveArea, moveProbe }, // with the flashes' repaint
     };
     for (const auto& run : runs)
     {
