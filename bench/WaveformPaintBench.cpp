@@ -55,9 +55,14 @@ void load (MaterialWaveformWindow& window)
 struct RepaintRecorder : juce::CachedComponentImage
 {
     juce::RectangleList<int>& areas;
-    explicit RepaintRecorder (juce::RectangleList<int>& into) : areas (into) {}
+    const juce::Component& component;
+    RepaintRecorder (juce::RectangleList<int>& into, const juce::Component& of) : areas (into), component (of) {}
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return false; }
+    bool invalidateAll() override
+    {
+        areas.add (component.getLocalBounds());
+        return false;
+    }
     bool invalidate (const juce::Rectangle<int>& area) override
     {
         areas.add (area);
@@ -74,10 +79,13 @@ double microsecondsPerPaint (MaterialWaveformWindow& window, float scale, juce::
     juce::Image target (juce::Image::RGB, (int) std::ceil ((float) width * scale), (int) std::ceil ((float) height * scale),
                         true);
     const auto paint = [&] (int i) {
-        juce::RectangleList<int> dirty (area);
-        window.setCachedComponentImage (new RepaintRecorder (dirty));
+        juce::RectangleList<int> requested;
+        window.setCachedComponentImage (new RepaintRecorder (requested, window));
+        requested.clear(); // installing it asked for the whole window
         beforePaint (i);
         window.setCachedComponentImage (nullptr);
+        juce::RectangleList<int> dirty (area);
+        dirty.add (requested);
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (scale));
         g.reduceClipRegion (dirty);
