@@ -215,7 +215,7 @@ void MaterialWaveformWindow::updateTrimFromMouse (int x)
 
     if (onTrimChanged)
         onTrimChanged (trimStart, trimEnd);
-    pathCacheArea = {};
+    pathsValid = false;
     repaint();
 }
 
@@ -389,6 +389,7 @@ void MaterialWaveformWindow::showMarkerMenu()
 void MaterialWaveformWindow::reportMarkerEdit (bool startsEdit)
 {
     markerMap = domain::markerMap (markerState);
+    ++markersRevision;
     if (onMarkersChanged)
         onMarkersChanged (markerState, startsEdit);
     repaint();

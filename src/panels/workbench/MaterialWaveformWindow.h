@@ -13,6 +13,7 @@
 #include "domain/SourceSection.h"
 #include "panels/workbench/WaveformGeometry.h"
 #include "ui/OpenGestures.h"
+#include "ui/PaintCounter.h"
 
 namespace zorel
 {
@@ -78,6 +79,8 @@ public:
     // editor's own bookkeeping.
     bool flashesShown = false;
 
+    PaintCounter paints;
+
     void setMarkerState (const domain::MaterialMarkerState& state, std::shared_ptr<const PreparedMaterial> prepared);
     void setHasMaterial (bool shouldHave);
     void setMediaMissing (bool missing);
@@ -133,6 +136,13 @@ public:
     // The cached outline points, built on demand for the current size.
     const juce::Path& upperOutlinePath();
 
+    // The drawing without the cached art: what the cache must look like.
+    void setDrawnDirectly (bool direct);
+    // How often the wave art (the paths' fill and strokes) and the picture under
+    // the live marks were composed, for tests and diagnostics.
+    int waveArtCompositionCount() const noexcept { return waveArtCompositions; }
+    int sceneCompositionCount() const noexcept { return sceneCompositions; }
+
 private:
     struct TrimmedMarkers
     {
@@ -147,11 +157,11 @@ private:
     juce::Colour muted (juce::Colour colour) const;
 
     void rebuildPaths (const WaveformGeometry& geometry);
+    void paintWaveformDirect (juce::Graphics& g);
     float bucketPeak (double fromFraction, double toFraction, float& low, float& high) const;
     void paintEmpty (juce::Graphics& g, const WaveformGeometry& geometry);
     void paintMagnify (juce::Graphics& g, const WaveformGeometry& geometry);
     void paintProbeOverlay (juce::Graphics& g, const WaveformGeometry& geometry);
-    void paintWaveform (juce::Graphics& g, const WaveformGeometry& geometry);
     void paintStrip (juce::Graphics& g, const WaveformGeometry& geometry);
     void paintProbe (juce::Graphics& g, const WaveformGeometry& geometry);
     void paintFlashes (juce::Graphics& g, const WaveformGeometry& geometry);
@@ -174,22 +184,64 @@ private:
     bool mediaMissing = false;
     const GrainDisplayTable* grainFlashes = nullptr;
     int flashLayer = -1;
-    juce::Path upperOutline, lowerOutline, bodyPath;
-    juce::Rectangle<int> pathCacheArea;
-    // The outline and body drawn once at the device's pixel scale: a frame of
-    // grain flashes copies them instead of filling the paths again.
-    struct WaveLayerKey
+    juce::Path upperOutline, lowerOutline, bodyPath, stripBars;
+    juce::Rectangle<int> pathCacheBounds;
+    bool pathsValid = false;
+    std::uint64_t pathsBuilt = 0;
+
+    // Everything the probe, the magnify window and the probe range show: drawn
+    // beneath the wave body, so a moving probe needs the art in two layers.
+    struct ProbeLook
+    {
+        WaveformOverlay overlay;
+        float displayed = 0.5f;
+        float trimStart = 0.0f, trimEnd = 1.0f;
+        int materialLength = 0;
+        std::uint64_t markers = 0;
+        juce::Colour primary, tertiary, tertiaryMuted;
+
+        bool operator== (const ProbeLook&) const = default;
+    };
+    // The wave body, its outline and the bottom strip, at the device's pixel scale.
+    struct WaveArtKey
     {
         std::uint64_t paths = 0;
         float pixelScale = 0.0f;
-        juce::Colour colour;
+        float trimStart = 0.0f, trimEnd = 1.0f;
+        juce::Colour text, textMuted, handles;
         int width = 0, height = 0;
 
-        bool operator== (const WaveLayerKey&) const = default;
+        bool operator== (const WaveArtKey&) const = default;
     };
-    std::uint64_t pathsBuilt = 0;
-    juce::Image waveLayer;
-    WaveLayerKey waveLayerKey;
+    // All that stays while grains flash: the backing, the probe's art and the wave art.
+    struct SceneKey
+    {
+        WaveArtKey art;
+        ProbeLook probe;
+        bool bypassed = false;
+        juce::Colour background, border;
+
+        bool operator== (const SceneKey&) const = default;
+    };
+    ProbeLook probeLook() const;
+    // The columns of what the live probe moves: the magnify windows, the probe's
+    // line and head, the probe range's bands its wedges lie in, the active marker.
+    juce::RectangleList<int> liveProbeArea() const;
+    void paintDirect (juce::Graphics& g, const WaveformGeometry& geometry);
+    void paintCached (juce::Graphics& g, const WaveformGeometry& geometry);
+    void paintBacking (juce::Graphics& g, const WaveformGeometry& geometry);
+    void paintScene (juce::Graphics& g, const WaveformGeometry& geometry, const WaveArtKey* art, bool withFrame);
+    void paintLive (juce::Graphics& g, const WaveformGeometry& geometry);
+    void paintFrame (juce::Graphics& g);
+    const juce::Image& waveArt (const WaveArtKey& key, const WaveformGeometry& geometry);
+
+    juce::Image waveArtImage, sceneImage;
+    WaveArtKey waveArtKey;
+    SceneKey sceneKey;
+    std::optional<ProbeLook> lastProbeLook;
+    std::uint64_t markersRevision = 0;
+    int waveArtCompositions = 0, sceneCompositions = 0;
+    bool drawnDirectly = false;
     bool bypassed = false;
     std::vector<float> overviewMinimum, overviewMaximum;
     float overviewPeak = 0.0f;

@@ -521,6 +521,7 @@ void MaterialWorkbenchPanel::resized()
 
 void MaterialWorkbenchPanel::paint (juce::Graphics& g)
 {
+    paints.note (g);
     namespace color = zorelui::color;
     const int W = getWidth(), H = getHeight();
     drawZorelLabeledOrnament (this, g, { 29, 0, std::max (W - 58, 0), 24 }, "Material Workbench", 0.35f);

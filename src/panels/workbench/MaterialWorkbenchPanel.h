@@ -9,6 +9,7 @@
 
 #include "domain/MaterialMarkerState.h"
 #include "ui/LibraryItemSelector.h"
+#include "ui/PaintCounter.h"
 #include "panels/PanelFrame.h"
 #include "panels/workbench/MaterialLayerOrnament.h"
 #include "panels/workbench/MaterialLockButton.h"
@@ -80,6 +81,7 @@ public:
     std::function<void (int)> onLayerSelected;
 
     MaterialLayerOrnament ornament;
+    PaintCounter paints;
 
 private:
     const ZorelAudioProcessor& processor;

@@ -10,6 +10,7 @@
 #include "processor/material/MaterialSlotFixtures.h"
 #include "processor/modulation/ModulationModel.h"
 #include "processor/modulation/ModulationSelection.h"
+#include "support/ui/DesktopWindow.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/MenuRecorder.h"
 #include "support/ui/MouseDrivers.h"
@@ -489,6 +490,41 @@ TEST_F (WorkbenchPanelTest, WindowDragsAreOneHostGestureEach)
     panel.reset();
     EXPECT_EQ (gestures.counts ("material_5_end").begins, 1);
     EXPECT_EQ (gestures.counts ("material_5_end").ends, 1);
+}
+
+// The window fills its bounds opaque, so a frame of grain flashes (the editor
+// repaints the wave area) repaints the window alone, also when the panel is
+// scaled, as it is in the editor at every size but 100 %.
+TEST_F (WorkbenchPanelTest, AFrameOfTheWindowDoesNotRepaintThePanel)
+{
+    ASSERT_TRUE (hasDisplay()) << "run under xvfb-run (ctest label \"gui\")";
+    put (0, kick, playback::active);
+    panel->bindLayer (0);
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        juce::Component holder;
+        holder.setSize ((int) std::ceil ((float) width * scale), (int) std::ceil ((float) height * scale));
+        holder.addAndMakeVisible (*panel);
+        panel->setTransform (juce::AffineTransform::scale (scale));
+        DesktopWindow shown (holder);
+        ASSERT_TRUE (pumpUntil ([this] { return panel->waveform.paints.count > 0; }));
+        // The panel has drawn what it shows at first once a tenth of a second went by without a paint.
+        ASSERT_TRUE (pumpUntil ([this, &shown] {
+            shown.peer().performAnyPendingRepaintsNow();
+            panel->paints.reset();
+            panel->waveform.paints.reset();
+            pump (100);
+            shown.peer().performAnyPendingRepaintsNow();
+            return panel->paints.count == 0 && panel->waveform.paints.count == 0;
+        }));
+
+        panel->waveform.repaint (windowGeometry().waveArea());
+        ASSERT_TRUE (pumpUntil ([this] { return panel->waveform.paints.count > 0; }));
+        EXPECT_EQ (panel->paints.count, 0) << panel->paints.area.toString();
+        holder.removeChildComponent (panel.get());
+        panel->setTransform ({});
+    }
 }
 } // namespace
 } // namespace zorel::test
