@@ -63,7 +63,11 @@ void DeviceScaleArtImage::compose (juce::Rectangle<int> area, const Placement& p
     const auto s = placement.scale;
     const auto w = std::max (1, static_cast<int> (std::ceil (static_cast<float> (area.getWidth()) * s + placement.phase.x)));
     const auto h = std::max (1, static_cast<int> (std::ceil (static_cast<float> (area.getHeight()) * s + placement.phase.y)));
-    image = juce::Image (juce::Image::ARGB, w, h, true);
+    // A value that moves recomposes at every step: keep the pixels when the size holds.
+    if (image.isValid() && image.getWidth() == w && image.getHeight() == h)
+        image.clear (image.getBounds());
+    else
+        image = juce::Image (juce::Image::ARGB, w, h, true);
     {
         juce::Graphics ig (image);
         ig.addTransform (juce::AffineTransform::translation (static_cast<float> (-area.getX()), static_cast<float> (-area.getY()))

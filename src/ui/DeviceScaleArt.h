@@ -24,6 +24,9 @@ public:
     // How often the art was composed, for tests and diagnostics.
     int compositionCount() const noexcept { return compositions; }
 
+    // Frees the image; the next copied paint composes the art again.
+    void reset() noexcept { image = {}; }
+
 protected:
     // Where an area lies on the device: its pixels per unit, and the fraction
     // of a device pixel at which its origin falls.

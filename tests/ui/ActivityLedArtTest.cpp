@@ -1,9 +1,9 @@
 // The on/off switch copied from device-scale images of each look it takes: the
 // same pixels as drawing it directly, and drawn again only when its look changes.
 
+#include "support/ui/ArtComparison.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/Snapshots.h"
-#include "ui/ArtComparison.h"
 #include "ui/ZorelActivityLedButton.h"
 #include "ui/ZorelTheme.h"
 

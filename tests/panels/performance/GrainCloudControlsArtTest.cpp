@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "panels/performance/GrainCloudPanel.h"
+#include "support/ui/ArtComparison.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/Snapshots.h"
-#include "ui/ArtComparison.h"
 
 namespace zorel::test
 {
