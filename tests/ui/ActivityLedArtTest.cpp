@@ -11,9 +11,9 @@ namespace zorel::test
 {
 namespace
 {
-// The image holds the very pixels the direct drawing puts on the same grid; only
-// the compositing of the translucent glow rounds differently, by a level or two.
-constexpr int tolerance = 2;
+// The image is composed on the very grid the direct drawing uses, so the copy
+// holds the same pixels.
+constexpr int tolerance = 0;
 
 class ActivityLedArt : public GuiTest
 {

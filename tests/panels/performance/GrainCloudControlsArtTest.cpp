@@ -14,10 +14,9 @@ namespace zorel::test
 {
 namespace
 {
-// The images hold the very pixels the direct drawing puts on the same grid; only
-// the compositing of translucent strokes over transparent pixels rounds
-// differently, by a level or two.
-constexpr int tolerance = 2;
+// The images are composed on the very grid the direct drawing uses, so the
+// copies hold the same pixels.
+constexpr int tolerance = 0;
 
 ModulationDisplayState rangeShown (bool inverted)
 {
