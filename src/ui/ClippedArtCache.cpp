@@ -1,7 +1,6 @@
 #include "ui/ClippedArtCache.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace zorel
 {
@@ -9,12 +8,6 @@ namespace
 {
 // Pieces are whole runs of tiles this many pixels square.
 constexpr int tile = 4;
-
-float pixelScaleOf (const juce::Graphics& g)
-{
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    return scale > 0.0f ? scale : 1.0f;
-}
 
 bool holdsInk (const juce::Image::BitmapData& data, juce::Rectangle<int> r)
 {
@@ -28,7 +21,8 @@ bool holdsInk (const juce::Image::BitmapData& data, juce::Rectangle<int> r)
 
 bool ClippedArtCache::needsComposing (const juce::Graphics& g, juce::Rectangle<float> area) const
 {
-    return compositions == 0 || area != composedArea || pixelScaleOf (g) != pixelScale;
+    return compositions == 0 || area != composedArea
+        || ! DeviceScaleArtImage::placementOf (g, area.getPosition()).sameGrid (placement);
 }
 
 bool ClippedArtCache::needsComposing (const juce::Graphics& g, int w, int h) const
@@ -44,29 +38,25 @@ void ClippedArtCache::compose (const juce::Graphics& g, int w, int h, const std:
 void ClippedArtCache::compose (const juce::Graphics& g, juce::Rectangle<float> area,
                                const std::function<void (juce::Graphics&)>& draw)
 {
-    pixelScale = pixelScaleOf (g);
+    placement = DeviceScaleArtImage::placementOf (g, area.getPosition());
     composedArea = area;
     ++compositions;
     pieces.clear();
     if (area.isEmpty())
         return;
 
-    const auto left = static_cast<int> (std::floor (area.getX() * pixelScale));
-    const auto top = static_cast<int> (std::floor (area.getY() * pixelScale));
-    const auto pw = static_cast<int> (std::ceil (area.getRight() * pixelScale)) - left;
-    const auto ph = static_cast<int> (std::ceil (area.getBottom() * pixelScale)) - top;
-    if (pw <= 0 || ph <= 0)
-        return;
+    const auto pixels = placement.pixelsOf ({ area.getWidth(), area.getHeight() });
+    const auto pw = pixels.getWidth(), ph = pixels.getHeight();
     juce::Image image (juce::Image::ARGB, pw, ph, true);
     {
         juce::Graphics ig (image);
-        ig.addTransform (juce::AffineTransform::scale (pixelScale).translated (static_cast<float> (-left), static_cast<float> (-top)));
+        ig.addTransform (placement.composing (area.getPosition()));
         draw (ig);
     }
 
     // Runs of inked tiles along each row of tiles; a run under one of the same
     // columns joins it, so a vertical line is one piece.
-    std::vector<juce::Rectangle<int>> found;
+    std::vector<juce::Rectangle<int>> runs;
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < ph; y += tile)
     {
@@ -82,35 +72,30 @@ void ClippedArtCache::compose (const juce::Graphics& g, juce::Rectangle<float> a
                 continue;
             }
             const juce::Rectangle<int> run (x, y, end - x, rowHeight);
-            const auto above = std::find_if (found.begin(), found.end(), [&run] (const juce::Rectangle<int>& r)
+            const auto above = std::find_if (runs.begin(), runs.end(), [&run] (const juce::Rectangle<int>& r)
                                              { return r.getX() == run.getX() && r.getWidth() == run.getWidth()
                                                       && r.getBottom() == run.getY(); });
-            if (above != found.end())
+            if (above != runs.end())
                 above->setBottom (run.getBottom());
             else
-                found.push_back (run);
+                runs.push_back (run);
             x = end;
         }
     }
 
-    for (const auto& pixels : found)
-    {
-        const auto placed = pixels.translated (left, top);
-        pieces.push_back ({ placed, (placed.toFloat() / pixelScale).getSmallestIntegerContainer(), image.getClippedImage (pixels) });
-    }
+    const auto copy = placement.copying();
+    for (const auto& found : runs)
+        pieces.push_back (
+            { found, found.toFloat().transformedBy (copy).getSmallestIntegerContainer(), image.getClippedImage (found) });
 }
 
 void ClippedArtCache::paint (juce::Graphics& g) const
 {
     if (pieces.empty())
         return;
-    const juce::Graphics::ScopedSaveState saved (g);
-    // Pixel for pixel: where the scales do not cancel exactly, the copy still needs no filtering.
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
+    const DeviceScaleArtImage::PixelCopy copier (g);
     for (const auto& piece : pieces)
         if (g.clipRegionIntersects (piece.area))
-            g.drawImageTransformed (piece.image,
-                                    juce::AffineTransform::translation (piece.pixels.getPosition().toFloat()).scaled (1.0f / pixelScale));
+            copier.copy (piece.image, placement.copying (piece.pixels.getPosition()));
 }
 } // namespace zorel

@@ -3,16 +3,17 @@
 #include <functional>
 #include <vector>
 
-#include <juce_graphics/juce_graphics.h>
+#include "ui/DeviceScaleArt.h"
 
 namespace zorel
 {
-// Art drawn once into an image at the device's pixel scale and then copied pixel
-// for pixel. The image is kept as the pieces of it that hold a visible pixel, and
-// a paint copies only the pieces its clip reaches, so art that covers little of
-// its area (a frame round a live display, a ring round a clear hub) costs what it
-// covers, not the area. The owner keys what the art shows and composes it again
-// when that changes. Message thread only.
+// Art drawn once into an image at the device's pixel scale and then copied
+// pixel for pixel, placed on the device as `DeviceScaleArt` places it. The image
+// is kept as the pieces of it that hold a visible pixel, and a paint copies only
+// the pieces its clip reaches, so art that covers little of its area (a frame
+// round a live display, a ring round a clear hub) costs what it covers, not the
+// area. The owner keys what the art shows and composes it again when that
+// changes. Message thread only.
 class ClippedArtCache
 {
 public:
@@ -22,7 +23,7 @@ public:
     bool needsComposing (const juce::Graphics& g, int width, int height) const;
 
     // Draws the art with `draw`, in the component's units, into the physical
-    // pixels that `area` covers at the pixel scale of `g`.
+    // pixels that `area` covers on the device of `g`.
     void compose (const juce::Graphics& g, juce::Rectangle<float> area, const std::function<void (juce::Graphics&)>& draw);
     void compose (const juce::Graphics& g, int width, int height, const std::function<void (juce::Graphics&)>& draw);
 
@@ -35,13 +36,13 @@ public:
 private:
     struct Piece
     {
-        juce::Rectangle<int> pixels; // physical pixels from the component's origin
+        juce::Rectangle<int> pixels; // where it lies in the composed image
         juce::Rectangle<int> area;   // the same in the component's units, rounded out
         juce::Image image;           // that part of the composed image
     };
 
     std::vector<Piece> pieces;
-    float pixelScale = 0.0f;
+    DeviceScaleArtImage::Placement placement;
     juce::Rectangle<float> composedArea;
     int compositions = 0;
 };

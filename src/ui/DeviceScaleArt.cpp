@@ -23,31 +23,29 @@ struct SoftwareTransform : juce::LowLevelGraphicsSoftwareRenderer
 };
 } // namespace
 
-DeviceScaleArtImage::Placement DeviceScaleArtImage::placementOf (juce::Graphics& g, juce::Rectangle<int> area)
+DeviceScaleArtImage::Placement DeviceScaleArtImage::placementOf (const juce::Graphics& g, juce::Point<float> areaOrigin)
 {
     Placement placement;
     auto& context = g.getInternalContext();
+    const auto scale = context.getPhysicalPixelScaleFactor();
+    placement.scale = scale > 0.0f && std::isfinite (scale) ? scale : 1.0f;
+    placement.origin = areaOrigin * placement.scale;
     const auto t = SoftwareTransform::of (context);
     if (! t.has_value())
     {
-        const auto scale = context.getPhysicalPixelScaleFactor();
-        placement.scale = scale > 0.0f && std::isfinite (scale) ? scale : 1.0f;
-        placement.origin = area.getPosition().toFloat() * placement.scale;
         placement.copyable = true;
         return placement;
     }
 
-    placement.scale = t->mat00;
-    placement.copyable = t->mat01 == 0.0f && t->mat10 == 0.0f && t->mat00 == t->mat11 && t->mat00 > 0.0f
-                      && std::isfinite (t->mat00) && std::isfinite (t->mat02) && std::isfinite (t->mat12);
-    if (! placement.copyable)
+    const auto copyable = t->mat01 == 0.0f && t->mat10 == 0.0f && t->mat00 == t->mat11 && t->mat00 > 0.0f
+                       && std::isfinite (t->mat00) && std::isfinite (t->mat02) && std::isfinite (t->mat12);
+    if (! copyable)
         return placement;
-    const juce::Point<float> device (t->mat00 * static_cast<float> (area.getX()) + t->mat02,
-                                     t->mat11 * static_cast<float> (area.getY()) + t->mat12);
+    placement.copyable = true;
+    placement.scale = t->mat00;
+    const juce::Point<float> device (t->mat00 * areaOrigin.x + t->mat02, t->mat11 * areaOrigin.y + t->mat12);
     placement.origin = { std::floor (device.x), std::floor (device.y) };
     placement.phase = device - placement.origin;
-    // Within a hundredth of a pixel the grid is the same; this keeps float noise from recomposing.
-    placement.phase = { std::round (placement.phase.x * 100.0f) / 100.0f, std::round (placement.phase.y * 100.0f) / 100.0f };
     placement.deviceOffset = juce::Point<float> (t->mat02, t->mat12);
     return placement;
 }
@@ -57,18 +55,49 @@ bool DeviceScaleArtImage::composedFor (juce::Rectangle<int> area, const Placemen
     return image.isValid() && composedArea == area && composed.sameGrid (placement);
 }
 
+bool DeviceScaleArtImage::Placement::sameGrid (const Placement& other) const noexcept
+{
+    // Within a hundredth of a pixel the grid is the same; this keeps float noise from recomposing.
+    const auto hundredths = [] (juce::Point<float> p) { return (p * 100.0f).roundToInt(); };
+    return scale == other.scale && hundredths (phase) == hundredths (other.phase);
+}
+
+juce::AffineTransform DeviceScaleArtImage::Placement::composing (juce::Point<float> areaOrigin) const noexcept
+{
+    return juce::AffineTransform::translation (-areaOrigin).scaled (scale).translated (phase);
+}
+
+juce::AffineTransform DeviceScaleArtImage::Placement::copying (juce::Point<int> imagePixel) const noexcept
+{
+    // Image pixel q lands on device pixel origin + imagePixel + q: a plain copy of rows.
+    const auto offset = (origin + imagePixel.toFloat() - deviceOffset) / scale;
+    return juce::AffineTransform::scale (1.0f / scale).translated (offset);
+}
+
+juce::Rectangle<int> DeviceScaleArtImage::Placement::pixelsOf (juce::Point<float> size) const noexcept
+{
+    return { std::max (1, static_cast<int> (std::ceil (size.x * scale + phase.x))),
+             std::max (1, static_cast<int> (std::ceil (size.y * scale + phase.y))) };
+}
+
+DeviceScaleArtImage::PixelCopy::PixelCopy (juce::Graphics& context) : g (context), saved (context)
+{
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+}
+
 void DeviceScaleArtImage::compose (juce::Rectangle<int> area, const Placement& placement,
                                    const std::function<void (juce::Graphics&)>& drawArt)
 {
-    const auto s = placement.scale;
-    const auto w = std::max (1, static_cast<int> (std::ceil (static_cast<float> (area.getWidth()) * s + placement.phase.x)));
-    const auto h = std::max (1, static_cast<int> (std::ceil (static_cast<float> (area.getHeight()) * s + placement.phase.y)));
-    image = juce::Image (juce::Image::ARGB, w, h, true);
+    const auto pixels = placement.pixelsOf ({ static_cast<float> (area.getWidth()), static_cast<float> (area.getHeight()) });
+    // A value that moves recomposes at every step: keep the pixels when the size holds.
+    if (image.isValid() && image.getBounds() == pixels)
+        image.clear (image.getBounds());
+    else
+        image = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
     {
         juce::Graphics ig (image);
-        ig.addTransform (juce::AffineTransform::translation (static_cast<float> (-area.getX()), static_cast<float> (-area.getY()))
-                             .scaled (s)
-                             .translated (placement.phase));
+        ig.addTransform (placement.composing (area.getPosition().toFloat()));
         drawArt (ig);
     }
     composedArea = area;
@@ -78,12 +107,6 @@ void DeviceScaleArtImage::compose (juce::Rectangle<int> area, const Placement& p
 
 void DeviceScaleArtImage::copyTo (juce::Graphics& g, const Placement& placement) const
 {
-    // Image pixel q lands on device pixel origin + q: a plain copy of rows.
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    const auto s = placement.scale;
-    const auto offset = (placement.origin - placement.deviceOffset) / s;
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / s).translated (offset));
+    PixelCopy (g).copy (image, placement.copying());
 }
 } // namespace zorel

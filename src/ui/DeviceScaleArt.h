@@ -24,9 +24,13 @@ public:
     // How often the art was composed, for tests and diagnostics.
     int compositionCount() const noexcept { return compositions; }
 
-protected:
+    // Frees the image; the next copied paint composes the art again.
+    void reset() noexcept { image = {}; }
+
     // Where an area lies on the device: its pixels per unit, and the fraction
-    // of a device pixel at which its origin falls.
+    // of a device pixel at which its origin falls. Art composed with
+    // `composing()` and copied with `copying()` lands on whole device pixels
+    // and shows what drawing it there would.
     struct Placement
     {
         float scale = 1.0f;
@@ -35,9 +39,38 @@ protected:
         juce::Point<float> deviceOffset; // where the context's own origin lies on the device
         bool copyable = false; // false under rotation, shear or an unequal scale
 
-        bool sameGrid (const Placement& other) const noexcept { return scale == other.scale && phase == other.phase; }
+        bool sameGrid (const Placement& other) const noexcept;
+        // From the area's units (its origin at `areaOrigin`) to the pixels of its image.
+        juce::AffineTransform composing (juce::Point<float> areaOrigin) const noexcept;
+        // From the pixels of the image, or of a piece cut from it at `imagePixel`,
+        // to the context's units, so that they land on whole device pixels.
+        juce::AffineTransform copying (juce::Point<int> imagePixel = {}) const noexcept;
+        // The image pixels that hold an area `size` units large.
+        juce::Rectangle<int> pixelsOf (juce::Point<float> size) const noexcept;
     };
-    static Placement placementOf (juce::Graphics& g, juce::Rectangle<int> area);
+    // Where not copyable, it places the area as the context's scale alone would.
+    static Placement placementOf (const juce::Graphics& g, juce::Point<float> areaOrigin);
+    // Readies a context to copy images placed by `Placement::copying()` pixel
+    // for pixel, without filtering, and restores it when it goes.
+    class PixelCopy
+    {
+    public:
+        explicit PixelCopy (juce::Graphics& g);
+        void copy (const juce::Image& image, const juce::AffineTransform& placed) const
+        {
+            g.drawImageTransformed (image, placed);
+        }
+
+    private:
+        juce::Graphics& g;
+        const juce::Graphics::ScopedSaveState saved;
+    };
+
+protected:
+    static Placement placementOf (const juce::Graphics& g, juce::Rectangle<int> area)
+    {
+        return placementOf (g, area.getPosition().toFloat());
+    }
     bool composedFor (juce::Rectangle<int> area, const Placement& placement) const noexcept;
     void compose (juce::Rectangle<int> area, const Placement& placement, const std::function<void (juce::Graphics&)>& drawArt);
     void copyTo (juce::Graphics& g, const Placement& placement) const;

@@ -94,7 +94,7 @@ void ZorelActivityLedButton::paintButton (juce::Graphics& g, bool highlighted, b
     key.colours = { captionColour(), zorelui::instanceAccent (this, color::accentPrimary),
                     zorelui::instanceAccent (this, color::accentMuted), zorelui::instanceAccent (this, color::accentHighlight),
                     color::white };
-    art.paint (g, getLocalBounds().toFloat(), key, [this, lit, glow] (juce::Graphics& ag) { drawArt (ag, lit, glow); });
+    art.draw (g, getLocalBounds(), key, [this, lit, glow] (juce::Graphics& ag) { drawArt (ag, lit, glow); });
 }
 
 void ZorelActivityLedButton::drawArt (juce::Graphics& g, bool lit, float glow)

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "ui/ContextButton.h"
-#include "ui/DeviceArtCache.h"
+#include "ui/DeviceScaleArt.h"
 
 namespace zorel
 {
@@ -61,7 +61,7 @@ private:
     juce::Colour captionColour() const;
     void drawArt (juce::Graphics& g, bool lit, float glow);
 
-    DeviceArtCache<ArtKey> art;
+    DeviceScaleArt<ArtKey> art;
     bool cachedArt = true;
     juce::String caption;
     int captionLayout = 0;

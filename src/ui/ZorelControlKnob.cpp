@@ -359,11 +359,11 @@ void ZorelControlKnobBase::paint (juce::Graphics& g)
 
     // The arcs lie between the shadow and the body, so the art is kept as two layers.
     const auto key = artKey();
-    artBelow.paint (g, getLocalBounds().toFloat(), key, [this, &layout] (juce::Graphics& ig) { drawArtBelow (ig, layout); });
+    artBelow.draw (g, getLocalBounds(), key, [this, &layout] (juce::Graphics& ig) { drawArtBelow (ig, layout); });
     drawValueArc (g, geo);
     // The rim's edge, with a pixel for its smoothing.
     const auto body = juce::Rectangle<float> (geo.diameter + 4.6f, geo.diameter + 4.6f).withCentre (geo.centre);
-    artAbove.paint (g, body, key, [this, &geo] (juce::Graphics& ig) { drawArtAbove (ig, geo); });
+    artAbove.draw (g, body.getSmallestIntegerContainer(), key, [this, &geo] (juce::Graphics& ig) { drawArtAbove (ig, geo); });
     drawPointer (g, geo);
 }
 

@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/DeviceArtCache.h"
+#include "ui/DeviceScaleArt.h"
 #include "ui/FineTuneSlider.h"
 #include "ui/InvisibleSliderLookAndFeel.h"
 #include "ui/ZorelJuceCompat.h"
@@ -150,7 +150,7 @@ private:
     void drawArtAbove (juce::Graphics& g, const KnobGeometry& geometry);
     void drawPointer (juce::Graphics& g, const KnobGeometry& geometry);
 
-    DeviceArtCache<ArtKey> artBelow, artAbove;
+    DeviceScaleArt<ArtKey> artBelow, artAbove;
     bool cachedArt = true;
 
     int knobSize = 2;

@@ -1,9 +1,9 @@
 // The on/off switch copied from device-scale images of each look it takes: the
 // same pixels as drawing it directly, and drawn again only when its look changes.
 
+#include "support/ui/ArtComparison.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/Snapshots.h"
-#include "ui/ArtComparison.h"
 #include "ui/ZorelActivityLedButton.h"
 #include "ui/ZorelTheme.h"
 
@@ -11,9 +11,9 @@ namespace zorel::test
 {
 namespace
 {
-// The image holds the very pixels the direct drawing puts on the same grid; only
-// the compositing of the translucent glow rounds differently, by a level or two.
-constexpr int tolerance = 2;
+// The image is composed on the very grid the direct drawing uses, so the copy
+// holds the same pixels.
+constexpr int tolerance = 0;
 
 class ActivityLedArt : public GuiTest
 {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <utility>
 
+#include "support/ui/ArtComparison.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/Snapshots.h"
-#include "ui/ArtComparison.h"
 #include "ui/ZorelControlKnob.h"
 #include "ui/ZorelModulationKnob.h"
 

@@ -90,7 +90,7 @@ void CloudTickSlider::Style::drawLinearSlider (juce::Graphics& g, int x, int y, 
         key.cutoutFrames = visualEffects.cutoutFrames;
         key.colours = { instanceAccent (&slider, color::accentPrimary), instanceAccent (&slider, color::accentSecondary),
                         color::panelBottom, color::black };
-        art.paint (g, slider.getLocalBounds().toFloat(), key, drawRail);
+        art.draw (g, slider.getLocalBounds(), key, drawRail);
     }
     else
     {

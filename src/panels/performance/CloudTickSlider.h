@@ -6,7 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/DeviceArtCache.h"
+#include "ui/DeviceScaleArt.h"
 #include "ui/ValueSlider.h"
 
 namespace zorel
@@ -44,7 +44,7 @@ public:
 
             bool operator== (const ArtKey&) const = default;
         };
-        DeviceArtCache<ArtKey> art;
+        DeviceScaleArt<ArtKey> art;
 
         // The number of tick intervals along a rail of this length (ticks: one more).
         static int tickIntervals (float length);

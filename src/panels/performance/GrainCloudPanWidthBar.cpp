@@ -291,13 +291,13 @@ void GrainCloudPanWidthBar::paint (juce::Graphics& g)
 
     // The LEDs never touch the rail under them, so the rails and the LEDs can be
     // two images: a moving value composes only the second.
-    const auto area = getLocalBounds().toFloat();
+    const auto area = getLocalBounds();
     RailKey rails;
     rails.width = getWidth();
     rails.height = getHeight();
     rails.colours = { zorelui::color::panelBottom, zorelui::instanceAccent (&panRail, zorelui::color::accentMuted),
                       zorelui::instanceAccent (&widthRail, zorelui::color::accentMuted) };
-    railArt.paint (g, area, rails, [this] (juce::Graphics& rg) {
+    railArt.draw (g, area, rails, [this] (juce::Graphics& rg) {
         rg.fillAll (zorelui::color::panelBottom.withAlpha (1.0f));
         for (const auto lane : { panLane, widthLane })
             paintRails (rg, lane, laneY (lane));
@@ -308,7 +308,7 @@ void GrainCloudPanWidthBar::paint (juce::Graphics& g)
     leds.height = getHeight();
     leds.panLeds = laneShown (panLane);
     leds.widthLeds = laneShown (widthLane);
-    ledArt.paint (g, area, leds, [this, &leds] (juce::Graphics& lg) {
+    ledArt.draw (g, area, leds, [this, &leds] (juce::Graphics& lg) {
         for (const auto lane : { panLane, widthLane })
         {
             const auto& shown = lane == panLane ? leds.panLeds : leds.widthLeds;

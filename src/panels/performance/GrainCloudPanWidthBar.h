@@ -6,7 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/DeviceArtCache.h"
+#include "ui/DeviceScaleArt.h"
 #include "ui/ModulationDisplayState.h"
 #include "ui/OpenGestures.h"
 #include "ui/ZorelSettingField.h"
@@ -118,8 +118,8 @@ private:
     void paintLeds (juce::Graphics& g, int lane, float y, const LaneShown& shown);
     void paintRangeSegments (juce::Graphics& g, int lane, float y, const LaneShown& shown);
 
-    DeviceArtCache<RailKey> railArt;
-    DeviceArtCache<LedKey> ledArt;
+    DeviceScaleArt<RailKey> railArt;
+    DeviceScaleArt<LedKey> ledArt;
     bool cachedArt = true;
 
     std::unique_ptr<juce::Slider::ScopedDragNotification> drag;

@@ -6,18 +6,17 @@
 #include <utility>
 
 #include "panels/performance/GrainCloudPanel.h"
+#include "support/ui/ArtComparison.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/Snapshots.h"
-#include "ui/ArtComparison.h"
 
 namespace zorel::test
 {
 namespace
 {
-// The images hold the very pixels the direct drawing puts on the same grid; only
-// the compositing of translucent strokes over transparent pixels rounds
-// differently, by a level or two.
-constexpr int tolerance = 2;
+// The images are composed on the very grid the direct drawing uses, so the
+// copies hold the same pixels.
+constexpr int tolerance = 0;
 
 ModulationDisplayState rangeShown (bool inverted)
 {

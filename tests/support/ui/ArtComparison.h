@@ -1,7 +1,6 @@
 #pragma once
 
-// A component painted from its cached art and painted with the same art drawn
-// directly, compared pixel by pixel.
+// A cached drawing compared pixel by pixel with the same art drawn directly.
 
 #include <algorithm>
 #include <initializer_list>
@@ -17,6 +16,26 @@ struct ArtDifference
     int differing = 0; // pixels that differ at all
     juce::Point<int> worstAt; // a pixel that differs by `worst`, for failure messages
 };
+
+// How far picture `a` strays from picture `b`, pixel by pixel.
+inline ArtDifference compareArt (const juce::Image& a, const juce::Image& b)
+{
+    ArtDifference difference;
+    if (a.getBounds() != b.getBounds())
+        return { 255, a.getWidth() * a.getHeight(), {} };
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto d = channelDistance (a.getPixelAt (x, y), b.getPixelAt (x, y));
+            if (d > difference.worst)
+            {
+                difference.worst = d;
+                difference.worstAt = { x, y };
+            }
+            difference.differing += d > 0 ? 1 : 0;
+        }
+    return difference;
+}
 
 // Renders `component` (with its children) at `scale` from the cached `arts`,
 // then with them drawn directly, writes both pictures as <name>-cached and
@@ -34,21 +53,6 @@ inline ArtDifference compareCachedWithDirect (juce::Component& component, std::i
         art->setDrawnDirectly (false);
     writeSnapshot (cached, name + "-cached");
     writeSnapshot (direct, name + "-direct");
-
-    ArtDifference difference;
-    if (cached.getBounds() != direct.getBounds())
-        return { 255, cached.getWidth() * cached.getHeight(), {} };
-    for (int y = 0; y < cached.getHeight(); ++y)
-        for (int x = 0; x < cached.getWidth(); ++x)
-        {
-            const auto d = channelDistance (cached.getPixelAt (x, y), direct.getPixelAt (x, y));
-            if (d > difference.worst)
-            {
-                difference.worst = d;
-                difference.worstAt = { x, y };
-            }
-            difference.differing += d > 0 ? 1 : 0;
-        }
-    return difference;
+    return compareArt (cached, direct);
 }
 } // namespace zorel::test
