@@ -8,6 +8,7 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "support/ui/ArtComparison.h"
 #include "support/ui/DesktopWindow.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/ManualClock.h"
@@ -87,16 +88,9 @@ TEST_F (EditorPainting, TheCachedBackdropLooksAsTheDirectDrawing)
         test::writeSnapshot (cached, "editor-backdrop-cached-" + juce::String (percent));
         test::writeSnapshot (direct, "editor-backdrop-direct-" + juce::String (percent));
 
-        ASSERT_EQ (cached.getBounds(), direct.getBounds());
-        int worst = 0, differing = 0;
-        for (int y = 0; y < cached.getHeight(); ++y)
-            for (int x = 0; x < cached.getWidth(); ++x)
-            {
-                const auto d = test::channelDistance (cached.getPixelAt (x, y), direct.getPixelAt (x, y));
-                worst = std::max (worst, d);
-                differing += d > 0 ? 1 : 0;
-            }
-        EXPECT_LE (worst, tolerance) << differing << " pixels differ";
+        const auto difference = test::compareArt (cached, direct);
+        EXPECT_LE (difference.worst, tolerance)
+            << difference.differing << " pixels differ, the most at " << difference.worstAt.toString();
 
         editor->setBackdropDrawnDirectly (false);
         test::renderComponent (*editor);
@@ -134,16 +128,11 @@ TEST_F (EditorPainting, AScatteredRepaintDrawsWhatAWholeOneDoes)
         // Where a scaled panel's edge crosses a pixel, the framework's clip masks may
         // round its coverage one level apart between the two clips.
         constexpr int tolerance = 1;
-        int worst = 0, differing = 0;
         for (const auto& area : areas)
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                {
-                    const auto d = test::channelDistance (whole.getPixelAt (x, y), scattered.getPixelAt (x, y));
-                    worst = std::max (worst, d);
-                    differing += d > 0 ? 1 : 0;
-                }
-        EXPECT_LE (worst, tolerance) << differing << " pixels differ";
+        {
+            const auto difference = test::compareArt (whole.getClippedImage (area), scattered.getClippedImage (area));
+            EXPECT_LE (difference.worst, tolerance) << difference.differing << " pixels differ in " << area.toString();
+        }
         editor.reset();
     }
 }

@@ -11,6 +11,7 @@
 
 #include "panels/effects/OutputLevelMeter.h"
 #include "processor/PluginProcessor.h"
+#include "support/ui/ArtComparison.h"
 #include "support/ui/DesktopWindow.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/ManualClock.h"
@@ -101,6 +102,18 @@ protected:
     // Writes pending parameter values into the tree, as the tree's timer would.
     void flush() { processor.getParameterTree().copyState(); }
 
+    // Until a tenth of a second passes without a paint: every repaint asked for so
+    // far has been drawn, so a later frame is charged only with its own.
+    bool settled (OutputLevelMeter& meter)
+    {
+        return pumpUntil ([&]
+        {
+            meter.paints.reset();
+            pump (100);
+            return meter.paints.count == 0;
+        });
+    }
+
     test::ManualClock clock;
     ZorelAudioProcessor processor;
 };
@@ -174,19 +187,8 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyWhenWhatItShowsChanged)
     EXPECT_TRUE (meter.isOpaque());
     test::DesktopWindow window (meter);
     ASSERT_TRUE (pumpUntil ([&meter] { return meter.paints.count > 0; }));
-    // Until a tenth of a second passes without a paint: every repaint asked for so
-    // far has been drawn, so a later frame is charged only with its own.
-    const auto settled = [&]
-    {
-        return pumpUntil ([&]
-        {
-            meter.paints.reset();
-            pump (100);
-            return meter.paints.count == 0;
-        });
-    };
     // Until the window's first paints are over.
-    ASSERT_TRUE (settled());
+    ASSERT_TRUE (settled (meter));
 
     // A frame's repaint shows as a paint once the window's loop has run; one that
     // asked for none shows nothing within a tenth of a second.
@@ -201,7 +203,7 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyWhenWhatItShowsChanged)
     const auto ladderPainted = [&meter, ladders] { return meter.paints.area.intersects (ladders); };
     // A loaded machine may split a frame's repaint over several paints; the rest
     // of it is drawn before the next frame.
-    const auto painted = [&] { return pumpUntil (ladderPainted) && settled(); };
+    const auto painted = [&] { return pumpUntil (ladderPainted) && settled (meter); };
     const auto stayed = [&]
     {
         pump (100);
@@ -220,7 +222,7 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyWhenWhatItShowsChanged)
     EXPECT_TRUE (painted()) << "the fill falls";
     while (meter.heldPeak (0) > 0.0f)
         frameAfter (1.0, 0.0f, 0.0f);
-    ASSERT_TRUE (settled());
+    ASSERT_TRUE (settled (meter));
     frameAfter (frame, 0.0f, 0.0f);
     EXPECT_TRUE (stayed()) << "fallen to nothing";
 
@@ -228,7 +230,7 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyWhenWhatItShowsChanged)
     EXPECT_TRUE (painted()) << "clipped";
     for (int i = 0; i < 30; ++i)
         frameAfter (frame, 0.99f, 0.0f);
-    ASSERT_TRUE (settled());
+    ASSERT_TRUE (settled (meter));
     frameAfter (frame, 0.99f, 0.0f);
     EXPECT_TRUE (stayed()) << "a steady fill with the clip dot lit";
     frameAfter (0.6, 0.99f, 0.0f);
@@ -251,16 +253,7 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyTheColumnOrTheBarThatChanged)
     meter.setSize (20, 236);
     test::DesktopWindow window (meter);
     ASSERT_TRUE (pumpUntil ([&meter] { return meter.paints.count > 0; }));
-    const auto settled = [&]
-    {
-        return pumpUntil ([&]
-        {
-            meter.paints.reset();
-            pump (100);
-            return meter.paints.count == 0;
-        });
-    };
-    ASSERT_TRUE (settled());
+    ASSERT_TRUE (settled (meter));
 
     // The area a frame's paints covered, once a tenth of a second brings no more.
     const auto paintedBy = [&] (std::array<float, 3> levels)
@@ -299,7 +292,7 @@ TEST_F (OutputLevelMeterTest, AFrameRepaintsOnlyTheColumnOrTheBarThatChanged)
         bool within = false;
         for (int attempt = 0; attempt < 3 && ! within; ++attempt)
         {
-            ASSERT_TRUE (settled());
+            ASSERT_TRUE (settled (meter));
             area = paintedBy (frame.levels (attempt));
             within = ! area.isEmpty() && area.getX() >= frame.fromX && area.getRight() <= frame.toX;
         }
@@ -660,16 +653,9 @@ TEST_F (OutputLevelMeterTest, TheCachedDrawingLooksAsTheDirectDrawing)
                 test::writeSnapshot (cached, name + "-cached");
                 test::writeSnapshot (direct, name + "-direct");
 
-                ASSERT_EQ (cached.getBounds(), direct.getBounds());
-                int worst = 0, differing = 0;
-                for (int y = 0; y < cached.getHeight(); ++y)
-                    for (int x = 0; x < cached.getWidth(); ++x)
-                    {
-                        const auto d = test::channelDistance (cached.getPixelAt (x, y), direct.getPixelAt (x, y));
-                        worst = std::max (worst, d);
-                        differing += d > 0 ? 1 : 0;
-                    }
-                EXPECT_LE (worst, tolerance) << differing << " pixels differ";
+                const auto difference = test::compareArt (cached, direct);
+                EXPECT_LE (difference.worst, tolerance)
+                    << difference.differing << " pixels differ, the most at " << difference.worstAt.toString();
             }
 }
 
