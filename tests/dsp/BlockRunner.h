@@ -34,6 +34,34 @@ struct Stereo
     explicit Stereo (size_t n, float l = 0.0f, float r = 0.0f) : left (n, l), right (n, r) {}
 };
 
+// Stereo white noise in [-0.5, 0.5), the same for the same seed.
+inline Stereo noise (size_t n, int seed)
+{
+    Stereo out (n);
+    juce::Random random (seed);
+    for (size_t i = 0; i < n; ++i)
+        out.left[i] = random.nextFloat() - 0.5f, out.right[i] = random.nextFloat() - 0.5f;
+    return out;
+}
+
+// An effect switched off clears what its lines hold a bounded piece at a time:
+// runs `runChunk` until `clearing()` ends (at most 1000 chunks), checking that no
+// chunk takes `held()` down by more than `mostPerChunk`; returns the chunks run.
+template <typename RunChunk, typename Clearing, typename Held>
+int clearChunkByChunk (RunChunk&& runChunk, Clearing&& clearing, Held&& held, long mostPerChunk)
+{
+    auto before = held();
+    int chunks = 0;
+    do
+    {
+        runChunk();
+        const auto now = held();
+        EXPECT_LE (before - now, mostPerChunk) << "chunk " << chunks;
+        before = now;
+    } while (clearing() && ++chunks < 1000);
+    return chunks;
+}
+
 // Feeds a signal through an effect in blocks of an awkward size, the way the
 // effects chain hands it chunks; `processBlock` gets each block (settings are the
 // caller's to apply before every block, as the chain does once per chunk).

@@ -295,10 +295,7 @@ TEST (ZorelDelay, BypassPassesAudioUntouchedAndFreezesTheLinesOnlyAtMixZero)
         settle (delay, on);
         run (delay, on, impulse (11025));
 
-        Stereo noise (10000);
-        juce::Random random (7);
-        for (size_t i = 0; i < noise.left.size(); ++i)
-            noise.left[i] = random.nextFloat() - 0.5f, noise.right[i] = random.nextFloat() - 0.5f;
+        const auto noise = zorel::test::noise (10000, 7);
         const auto passed = run (delay, c.bypassed, noise);
         EXPECT_EQ (passed.left, noise.left);
         EXPECT_EQ (passed.right, noise.right);
@@ -325,10 +322,7 @@ TEST (ZorelDelay, SwitchedOffItClearsItsLinesABoundedPieceAtATime)
     delay.prepare (rate);
     Settings on;
     on.feedback = 0.9f;
-    Stereo noise ((size_t) (ZorelDelay::lineSeconds * rate) + 1000);
-    juce::Random random (3);
-    for (size_t i = 0; i < noise.left.size(); ++i)
-        noise.left[i] = random.nextFloat() - 0.5f, noise.right[i] = random.nextFloat() - 0.5f;
+    const auto noise = zorel::test::noise ((size_t) (ZorelDelay::lineSeconds * rate) + 1000, 3);
     run (delay, on, noise);
 
     const auto held = [&delay]
@@ -342,15 +336,8 @@ TEST (ZorelDelay, SwitchedOffItClearsItsLinesABoundedPieceAtATime)
 
     Settings off;
     off.enabled = false;
-    auto before = full;
-    int chunks = 0;
-    do
-    {
-        run (delay, off, Stereo (chunk), 2, chunk);
-        const auto now = held();
-        EXPECT_LE (before - now, (long) perSample * chunk) << "chunk " << chunks;
-        before = now;
-    } while (delay.isClearing() && ++chunks < 1000);
+    const auto chunks = zorel::test::clearChunkByChunk ([&] { run (delay, off, Stereo (chunk), 2, chunk); },
+                                                 [&] { return delay.isClearing(); }, held, (long) perSample * chunk);
     EXPECT_FALSE (delay.isClearing());
     EXPECT_EQ (held(), 0);
     EXPECT_LE (chunks, (int) (full / (perSample * chunk)) + 2);
@@ -365,10 +352,7 @@ TEST (ZorelDelay, SwitchedOnBeforeItsLinesAreClearItEchoesOnlyWhatItIsGivenSince
     on.mix = 0.5f;
     Settings off = on;
     off.enabled = false;
-    Stereo noise (30000);
-    juce::Random random (5);
-    for (size_t i = 0; i < noise.left.size(); ++i)
-        noise.left[i] = random.nextFloat() - 0.5f, noise.right[i] = random.nextFloat() - 0.5f;
+    const auto noise = zorel::test::noise (30000, 5);
 
     ZorelDelay used, fresh;
     for (auto* d : { &used, &fresh })

@@ -191,10 +191,7 @@ TEST (ZorelSpaceReverb, BypassPassesAudioUntouchedAndFreezesTheTailOnlyAtMixZero
         }
         const double tail = paused.getTailSeconds();
 
-        Stereo noise (10000);
-        juce::Random random (11);
-        for (size_t i = 0; i < noise.left.size(); ++i)
-            noise.left[i] = random.nextFloat() - 0.5f, noise.right[i] = random.nextFloat() - 0.5f;
+        const auto noise = zorel::test::noise (10000, 11);
         const auto passed = run (paused, c.bypassed, noise);
         EXPECT_EQ (passed.left, noise.left);
         EXPECT_EQ (passed.right, noise.right);
@@ -223,10 +220,7 @@ TEST (ZorelSpaceReverb, SwitchedOffItClearsItsLinesABoundedPieceAtATime)
     ZorelSpaceReverb reverb;
     reverb.prepare (rate);
     const Settings on;
-    Stereo noise (3 * (size_t) rate);
-    juce::Random random (3);
-    for (size_t i = 0; i < noise.left.size(); ++i)
-        noise.left[i] = random.nextFloat() - 0.5f, noise.right[i] = random.nextFloat() - 0.5f;
+    const auto noise = zorel::test::noise (3 * (size_t) rate, 3);
     run (reverb, on, noise);
 
     const auto held = [&reverb]
@@ -239,15 +233,8 @@ TEST (ZorelSpaceReverb, SwitchedOffItClearsItsLinesABoundedPieceAtATime)
 
     Settings off;
     off.enabled = false;
-    auto before = full;
-    int chunks = 0;
-    do
-    {
-        run (reverb, off, Stereo (chunk), 2, chunk);
-        const auto now = held();
-        EXPECT_LE (before - now, (long) perSample * chunk) << "chunk " << chunks;
-        before = now;
-    } while (reverb.isClearing() && ++chunks < 1000);
+    const auto chunks = zorel::test::clearChunkByChunk ([&] { run (reverb, off, Stereo (chunk), 2, chunk); },
+                                                 [&] { return reverb.isClearing(); }, held, (long) perSample * chunk);
     EXPECT_FALSE (reverb.isClearing());
     EXPECT_EQ (held(), 0);
     EXPECT_LE (chunks, (int) (full / (perSample * chunk)) + 2);
@@ -261,10 +248,7 @@ TEST (ZorelSpaceReverb, SwitchedOnBeforeItsLinesAreClearItRingsOnlyWithWhatItIsG
     on.mix = 0.5f;
     Settings off = on;
     off.enabled = false;
-    Stereo noise (30000);
-    juce::Random random (5);
-    for (size_t i = 0; i < noise.left.size(); ++i)
-        noise.left[i] = random.nextFloat() - 0.5f, noise.right[i] = random.nextFloat() - 0.5f;
+    const auto noise = zorel::test::noise (30000, 5);
 
     ZorelSpaceReverb used, fresh;
     for (auto* r : { &used, &fresh })

@@ -161,6 +161,8 @@ private:
     void composeArt (const ArtKey&);
     void composeMarkings (const MarkingKey&);
     void drawMarkings (juce::Graphics&);
+    // The reduction bar hanging from the threshold marker at `marker`, centred on `cx`.
+    void drawReductionBar (juce::Graphics&, float cx, float marker) const;
 
     enum class Pick
     {

@@ -119,9 +119,6 @@ juce::Rectangle<int> OutputLevelMeter::reductionArea() const
 
 void OutputLevelMeter::paintCached (juce::Graphics& g, float pixelScale)
 {
-    const auto accent = [this] (juce::Colour colour, int alpha)
-    { return withAlphaByte (zorelui::instanceAccent (this, colour), alpha); };
-
     ArtKey key;
     key.width = getWidth();
     key.height = getHeight();
@@ -200,17 +197,7 @@ void OutputLevelMeter::paintCached (juce::Graphics& g, float pixelScale)
             g.fillEllipse (columns[ch] - 0.8f, scaleTop() - 3.0f - 0.8f, 1.6f, 1.6f);
         }
 
-    if (gainReductionDb > 0.01f)
-    {
-        const auto cx = juce::jmax (static_cast<float> (getWidth()) - 4.0f, 0.0f) / 2.0f + 2.0f;
-        const auto marker = key.marker;
-        const auto lower = yOfPosition (positionOfThreshold (thresholdControl.getValue() - gainReductionDb));
-        const auto barHeight = juce::jmax (lower - marker, 0.0f);
-        g.setColour (accent (color::accentPrimary, 230));
-        g.fillRect (cx - 1.5f, marker, 3.0f, barHeight);
-        g.setColour (accent (color::accentHighlight, 255));
-        g.fillRect (cx - 1.5f, std::round (marker + barHeight), 3.0f, 1.0f);
-    }
+    drawReductionBar (g, juce::jmax (static_cast<float> (getWidth()) - 4.0f, 0.0f) / 2.0f + 2.0f, key.marker);
 
     const juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);

@@ -93,15 +93,7 @@ void OutputLevelMeter::paintDirectly (juce::Graphics& g)
     g.setColour (accent (color::accentMuted, 31));
     g.drawLine (cx, marker, cx, bottom, 0.8f);
 
-    if (gainReductionDb > 0.01f)
-    {
-        const auto lower = yOfPosition (positionOfThreshold (thresholdControl.getValue() - gainReductionDb));
-        const auto barHeight = juce::jmax (lower - marker, 0.0f);
-        g.setColour (accent (color::accentPrimary, 230));
-        g.fillRect (cx - 1.5f, marker, 3.0f, barHeight);
-        g.setColour (accent (color::accentHighlight, 255));
-        g.fillRect (cx - 1.5f, std::round (marker + barHeight), 3.0f, 1.0f);
-    }
+    drawReductionBar (g, cx, marker);
 
     g.setColour (accent (stageOn ? color::accentHighlight : color::accentMuted, 242));
     g.drawLine (2.0f, marker, innerW + 2.0f, marker, 1.2f);
@@ -115,5 +107,20 @@ void OutputLevelMeter::paintDirectly (juce::Graphics& g)
     const auto handle = gainHandle();
     g.setColour (accent (color::accentPrimary, 230));
     g.fillRoundedRectangle (handle.reduced (1.0f, 0.0f), 1.0f);
+}
+
+void OutputLevelMeter::drawReductionBar (juce::Graphics& g, float cx, float marker) const
+{
+    if (! (gainReductionDb > 0.01f))
+        return;
+    namespace color = zorelui::color;
+    const auto accent = [this] (juce::Colour colour, int alpha)
+    { return withAlphaByte (zorelui::instanceAccent (this, colour), alpha); };
+    const auto lower = yOfPosition (positionOfThreshold (thresholdControl.getValue() - gainReductionDb));
+    const auto barHeight = juce::jmax (lower - marker, 0.0f);
+    g.setColour (accent (color::accentPrimary, 230));
+    g.fillRect (cx - 1.5f, marker, 3.0f, barHeight);
+    g.setColour (accent (color::accentHighlight, 255));
+    g.fillRect (cx - 1.5f, std::round (marker + barHeight), 3.0f, 1.0f);
 }
 } // namespace zorel

@@ -110,9 +110,9 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (WorkerLin
         layerFiles[(size_t) ((start + i) % numSlots)] = files.getReference (i);
     if (stale())
         return change;
-    if (const auto over = SharedMaterialDecoder::firstLayerOverTotal (layerFiles); over >= 0)
+    if (const auto refusal = SharedMaterialDecoder::refusalOfTotal (layerFiles); refusal.isNotEmpty())
     {
-        change.error = SharedMaterialDecoder::doesNotFitMessage (over);
+        change.error = refusal;
         return change;
     }
 
@@ -124,14 +124,7 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (WorkerLin
 
         auto& slot = change.request.edit.slots[(size_t) ((start + i) % numSlots)];
         const auto& file = files.getReference (i);
-        try
-        {
-            slot.material = decoder.decode (file, change.error, stale);
-        }
-        catch (const std::exception&)
-        {
-            change.error = "Not enough memory or unable to prepare material.";
-        }
+        slot.material = decoder.decode (file, change.error, stale);
 
         // A cancelled decode leaves no error of its own.
         if (slot.material == nullptr && change.error.isEmpty() && ! stale())

@@ -1,6 +1,7 @@
 #include "processor/material/SharedMaterialDecoder.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "processor/material/PreparedMaterial.h"
 #include "processor/material/PreparedMaterialReader.h"
@@ -58,11 +59,25 @@ std::shared_ptr<PreparedMaterial> SharedMaterialDecoder::decode (const juce::Fil
         if (known == identity)
             return material;
 
-    auto material = PreparedMaterial::decode (file, error, shouldCancel);
-    // A failure is not kept: the next layer naming the file tries it again and
-    // reports it under its own number.
-    if (material != nullptr)
-        decoded.emplace_back (identity, material);
-    return material;
+    try
+    {
+        auto material = PreparedMaterial::decode (file, error, shouldCancel);
+        // A failure is not kept: the next layer naming the file tries it again and
+        // reports it under its own number.
+        if (material != nullptr)
+            decoded.emplace_back (identity, material);
+        return material;
+    }
+    catch (const std::exception&)
+    {
+        error = "Not enough memory or unable to prepare material.";
+        return nullptr;
+    }
+}
+
+juce::String SharedMaterialDecoder::refusalOfTotal (const std::vector<juce::File>& layerFiles)
+{
+    const auto over = firstLayerOverTotal (layerFiles);
+    return over >= 0 ? doesNotFitMessage (over) : juce::String();
 }
 } // namespace zorel

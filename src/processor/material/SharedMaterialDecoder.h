@@ -31,8 +31,13 @@ public:
     // The refusal for that layer (counted from 0).
     static juce::String doesNotFitMessage (int layer);
 
+    // The refusal of the whole preparation when its layers do not fit; empty
+    // when they do.
+    static juce::String refusalOfTotal (const std::vector<juce::File>& layerFiles);
+
     // As PreparedMaterial::decode, but a file decoded before in this preparation
-    // gives the same material again.
+    // gives the same material again. Running out of memory is a failure with
+    // its own sentence, not an exception.
     std::shared_ptr<PreparedMaterial> decode (const juce::File& file, juce::String& error,
                                               const std::function<bool()>& shouldCancel);
 

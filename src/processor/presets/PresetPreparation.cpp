@@ -110,9 +110,9 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::preparePreset (WorkerLi
 
     if (stale())
         return change;
-    if (const auto over = SharedMaterialDecoder::firstLayerOverTotal (layerFiles); over >= 0)
+    if (const auto refusal = SharedMaterialDecoder::refusalOfTotal (layerFiles); refusal.isNotEmpty())
     {
-        change.error = SharedMaterialDecoder::doesNotFitMessage (over);
+        change.error = refusal;
         return change;
     }
 
@@ -124,15 +124,7 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::preparePreset (WorkerLi
 
         auto& slot = prepared.edit.slots[(size_t) index];
         juce::String reason;
-        try
-        {
-            slot.material = decoder.decode (*slot.source, reason, stale);
-        }
-        catch (const std::exception&)
-        {
-            slot.material = nullptr;
-            reason = "Not enough memory or unable to prepare material.";
-        }
+        slot.material = decoder.decode (*slot.source, reason, stale);
 
         if (slot.material == nullptr)
         {
