@@ -167,16 +167,21 @@ TEST (ModulationValuePublisher, AReaderNeverAcceptsATornCopy)
         f.frames[(size_t) c].generation = 1;
     }
 
+    // The writer goes on until the reader has taken a copy, so a loaded machine
+    // that runs the writer to its end before the reader starts still checks a read.
     constexpr int publications = 20000;
     std::atomic<bool> done { false };
+    std::atomic<int> acceptedSoFar { 0 };
+    float lastPublished = 0.0f;
     std::thread writer ([&] {
-        for (int k = 1; k <= publications; ++k)
+        for (int k = 1; k <= publications || acceptedSoFar.load() == 0; ++k)
         {
             const float v = (float) k / publications;
             for (auto& frame : f.frames)
                 frame.values[target] = v;
             f.publisher->record (target, v, v, f.snapshot, f.frames, true);
             f.publisher->flush();
+            lastPublished = v;
         }
         done = true;
     });
@@ -194,6 +199,7 @@ TEST (ModulationValuePublisher, AReaderNeverAcceptsATornCopy)
         if (value.sources == 0)
             continue; // still the reset record
         ++accepted;
+        acceptedSoFar = accepted;
         ASSERT_EQ (value.sources, 0x3fff);
         for (const float c : value.contributions)
             ASSERT_EQ (c, value.position);
@@ -205,7 +211,7 @@ TEST (ModulationValuePublisher, AReaderNeverAcceptsATornCopy)
     EXPECT_GT (accepted, 0);
     ModulationTargetValue final;
     ASSERT_TRUE (f.publisher->read (target, final));
-    EXPECT_EQ (final.position, 1.0f);
+    EXPECT_EQ (final.position, lastPublished);
     RecordProperty ("refused", refused);
 }
 } // namespace
