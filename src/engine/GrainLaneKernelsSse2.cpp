@@ -11,7 +11,8 @@ namespace
 {
 // Two grains: doubles in the two lanes of a register, floats as
 // [left 0, right 0, left 1, right 1]. The float arithmetic is the scalar clear
-// run's, operation for operation.
+// run's, operation for operation; the build keeps the compiler from fusing
+// either into FMAs (src/CMakeLists.txt).
 template <int writing>
 int run (GrainLane* lanes, const float* tables, float* out, int maxSteps) noexcept
 {

@@ -13,7 +13,9 @@
 // the ways the span renderer gives the grain alone: on every path the same window
 // entries, wraps, turns and last sample, and the same sound up to the rounding
 // of the float read and mix (exactly the same on the baseline, which does not
-// contract them into FMAs).
+// contract them into FMAs). A lane's arithmetic does not depend on its
+// neighbours, so on every path a group sounds bit for bit as its grains run
+// through the lanes one at a time and added in the same order.
 namespace
 {
 using namespace zorel::test;
@@ -60,15 +62,15 @@ struct Rendered
 };
 
 // Renders the grains over `samples` in spans of changing lengths, one sample long
-// among them, either each alone (no path) or in groups through the lanes.
+// among them, either each alone through the span renderer (no path) or in groups
+// of up to `width` through the lanes.
 Rendered render (const std::vector<Grain>& start, const std::vector<const juce::AudioBuffer<float>*>& materials,
-                 const GrainLanes::Path* path, int samples)
+                 const GrainLanes::Path* path, int width, int samples)
 {
     const zorel::dsp::WindowTables windows;
     Rendered r { std::vector<float> ((size_t) samples), std::vector<float> ((size_t) samples), start,
                  std::vector<int> (start.size(), -1) };
     const int grains = (int) start.size();
-    const int width = path != nullptr ? GrainLanes::width (*path) : 1;
     for (int first = 0, count = 1; first < samples; first += count, count = count * 3 % 509 + 1)
     {
         count = std::min (count, samples - first);
@@ -139,14 +141,17 @@ TEST (GrainLanes, GrainsSideBySideSoundAsEachAlone)
             materials.push_back (&g.asset->buffer);
         }
 
-    const auto alone = render (grains, materials, nullptr, samples);
+    const auto alone = render (grains, materials, nullptr, 1, samples);
     EXPECT_GT (*std::max_element (alone.left.begin(), alone.left.end()), 0.5f);
     for (const auto path : { GrainLanes::Path::baseline, GrainLanes::Path::avx2 })
     {
         if (! GrainLanes::isAvailable (path))
             continue;
         SCOPED_TRACE (GrainLanes::name (path));
-        const auto lanes = render (grains, materials, &path, samples);
+        const auto lanes = render (grains, materials, &path, GrainLanes::width (path), samples);
+        const auto oneLane = render (grains, materials, &path, 1, samples);
+        EXPECT_EQ (lanes.left, oneLane.left);
+        EXPECT_EQ (lanes.right, oneLane.right);
         if (path == GrainLanes::Path::baseline)
         {
             EXPECT_EQ (lanes.left, alone.left);

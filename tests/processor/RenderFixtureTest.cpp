@@ -21,6 +21,14 @@
 // leave the sound alone beyond floating-point rounding, on every vector path the
 // grains can take.
 //
+// The kept renders are the baseline path's, whose arithmetic is the scalar
+// one's operation for operation, so a session the engine sounds alone (no
+// effect on) must come out of it bit for bit: grains summed in another order
+// move it by a rounding. The AVX2 path rounds its fused multiply-adds its own
+// way, and the effects call the C library's transcendental functions at every
+// sample, whose last bit may differ between library builds; those are held to
+// the tolerance.
+//
 // Each render is kept as two figures per channel for every 16-sample window:
 // the mean of the samples and the mean of their magnitudes.
 //
@@ -69,6 +77,15 @@ struct Session
         const juce::ScopedLock lock (engine.getBankLock());
         engine.stageMaterial (layer, asset, true, domain::MaterialMarkerMap {});
         engine.publishMaterialBank();
+    }
+
+    bool soundsTheEngineAlone()
+    {
+        for (const char* id : { "fx_ladder_enabled", "fx_eq_enabled", "fx_delay_enabled", "fx_space_enabled",
+                                "fx_limiter_enabled", "output_limiter_enabled" })
+            if (rig->getParameterTree().getParameter (id)->getValue() >= 0.5f)
+                return false;
+        return true;
     }
 
     void layers (const char* suffix, float value)
@@ -318,20 +335,27 @@ bool rewrites (const std::string& name)
     return list == ",all," || list.find ("," + name + ",") != std::string::npos;
 }
 
-std::vector<float> renderCase (const Case& c, engine::GrainLanes::Path path = engine::GrainLanes::fastestPath())
+struct Rendered
+{
+    std::vector<float> kept;
+    bool engineAlone = false;
+};
+
+Rendered renderCase (const Case& c, engine::GrainLanes::Path path = engine::GrainLanes::fastestPath())
 {
     Session s;
     s.rig->getEngine().setGrainPath (path);
     c.setUp (s);
-    return s.render();
+    const bool engineAlone = s.soundsTheEngineAlone();
+    return { s.render(), engineAlone };
 }
 
-// The grains' vector paths this processor can run, the fastest first.
+// The grains' vector paths this processor can run, the baseline first.
 std::vector<engine::GrainLanes::Path> availablePaths()
 {
-    std::vector<engine::GrainLanes::Path> paths { engine::GrainLanes::fastestPath() };
-    if (paths.front() != engine::GrainLanes::Path::baseline)
-        paths.push_back (engine::GrainLanes::Path::baseline);
+    std::vector<engine::GrainLanes::Path> paths { engine::GrainLanes::Path::baseline };
+    if (engine::GrainLanes::fastestPath() != engine::GrainLanes::Path::baseline)
+        paths.push_back (engine::GrainLanes::fastestPath());
     return paths;
 }
 
@@ -344,10 +368,11 @@ TEST (RenderFixture, SessionsSoundAsTheyDidWhenKept)
         for (const auto path : availablePaths())
         {
             SCOPED_TRACE (std::string (c.name) + ", " + engine::GrainLanes::name (path));
-            const auto rendered = renderCase (c, path);
+            const auto [rendered, engineAlone] = renderCase (c, path);
+            const bool exact = engineAlone && path == engine::GrainLanes::Path::baseline;
             if (rewrites (c.name))
             {
-                if (path == availablePaths().front())
+                if (path == engine::GrainLanes::Path::baseline)
                 {
                     kept[c.name] = rendered;
                     rewrote = true;
@@ -373,8 +398,8 @@ TEST (RenderFixture, SessionsSoundAsTheyDidWhenKept)
             }
             EXPECT_GT (loudest, 1.0e-3f) << "the kept render is silent";
             const auto perChannel = rendered.size() / 2;
-            EXPECT_LE (worst, tolerance) << "worst at channel " << worstAt / perChannel << ", sample "
-                                         << (worstAt % perChannel) / 2 * window;
+            EXPECT_LE (worst, exact ? 0.0f : tolerance) << "worst at channel " << worstAt / perChannel << ", sample "
+                                                        << (worstAt % perChannel) / 2 * window;
         }
     }
     if (rewrote)
@@ -390,7 +415,7 @@ TEST (RenderFixture, ASessionRendersTheSameTwice)
         {
             if (std::string (c.name) == name)
             {
-                EXPECT_EQ (renderCase (c), renderCase (c)) << name;
+                EXPECT_EQ (renderCase (c).kept, renderCase (c).kept) << name;
             }
         }
     }

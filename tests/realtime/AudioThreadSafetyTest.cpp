@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/GrainSpanRenderer.h"
 #include "params/EffectOrder.h"
 #include "params/ParameterIds.h"
 #include "processor/material/LayerEditingController.h"
@@ -55,6 +56,7 @@ public:
     engine::ZorelEngine& engine = rig->getEngine();
     float loudest = 0.0f;
     int mostGrains = 0;
+    int mostInLanes = 0; // grains the lanes may take side by side: they neither evolve nor fade with their layer
     bool finite = true;
 
     // One host callback: MIDI at its offsets and at most one automated value, which
@@ -78,6 +80,13 @@ public:
                 finite = finite && std::isfinite (buffer.getSample (ch, i));
         loudest = std::max (loudest, peakOf (buffer, 0, hostBlock));
         mostGrains = std::max (mostGrains, engine.scheduler.getLiveCount());
+        int inLanes = 0;
+        for (int i = 0; i < engine.scheduler.getLiveCount(); ++i)
+        {
+            const auto& g = engine.grains[(size_t) engine.scheduler.getLiveGrain (i)];
+            inLanes += engine::GrainSpanRenderer::canRun (g) && g.asset != nullptr ? 1 : 0;
+        }
+        mostInLanes = std::max (mostInLanes, inLanes);
 
         // The processor's timer, at about its own rate, lets go of replaced
         // materials once neither the bank nor a grain holds them.
@@ -316,8 +325,9 @@ TEST_P (AudioThreadSafety, ASessionWithEverythingMovingStaysInsideTheAudioThread
 // scheduler modes changing under sounding voices, Clock synced and quantised to
 // the host's tempo, the shared fragment length, each play style with fades and
 // released grains, every effect's modes and switches, evolving and random
-// sources of every setting, a preset and a host state arriving, and new sample
-// rates and block sizes down to empty blocks.
+// sources of every setting among grains that run side by side in the vector
+// lanes, a preset and a host state arriving, and new sample rates and block
+// sizes down to empty blocks.
 TEST_P (AudioThreadSafety, EveryBranchOfTheAudioPathStaysInsideTheAudioThreadsRules)
 {
     Session s;
@@ -333,12 +343,16 @@ TEST_P (AudioThreadSafety, EveryBranchOfTheAudioPathStaysInsideTheAudioThreadsRu
         s.rig.set (params::materialFadeOut (layer).toRawUTF8(), 0.4f);
     }
 
-    // Evolving sources: a shape and a random one on the layers' tune, pan and gain.
+    // Evolving sources: a shape and a random one on the first two layers' tune,
+    // pan and gain. Each grain takes a layer at random; the third layer's grains
+    // do not evolve, so they run side by side in the vector lanes of the path the
+    // case names, among grains stepped sample by sample.
+    s.rig.set ("material_randomness", 1.0f);
     s.addModule (ModulatorId::module2, domain::ModulatorType::shape);
     s.addModule (ModulatorId::module3, domain::ModulatorType::random);
     for (auto slot : { ModulatorId::module2, ModulatorId::module3 })
     {
-        for (int layer = 0; layer < 3; ++layer)
+        for (int layer = 0; layer < 2; ++layer)
             for (const auto& id : { params::materialTune (layer), params::materialPan (layer), params::materialGain (layer) })
             {
                 const ModulationAssignment a { slot, targetOf (id) };
@@ -453,5 +467,6 @@ TEST_P (AudioThreadSafety, EveryBranchOfTheAudioPathStaysInsideTheAudioThreadsRu
     s.blocks (4);
     EXPECT_TRUE (s.finite);
     EXPECT_GT (s.loudest, 0.01f);
+    EXPECT_GE (s.mostInLanes, 2) << "no grains ran side by side in the lanes";
 }
 } // namespace
