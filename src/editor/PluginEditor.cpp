@@ -154,8 +154,9 @@ void ZorelAudioProcessorEditor::loadImages()
     underlayImage = art->underlay();
     overlayImage = art->overlay();
 
-    // The switch is read only here, so a plate switched off is never shown by
-    // this window: its file is not even opened, and its path is kept.
+    // The switch comes from the settings file as the window opens and stays as
+    // it is, so a plate switched off is never shown by this window: its file is
+    // not even opened, and its path is kept.
     if (programSettings.pngFrontplateEnabled)
     {
         customPlate = CustomFrontPlate::share (programSettings.frontplatePngPath);
