@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <csetjmp>
+#include <vector>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
+#include <png.h>
 
 #include "FuzzSandbox.h"
 #include "domain/ShapeCurve.h"
@@ -82,6 +85,47 @@ juce::MemoryBlock imageFile (juce::ImageFileFormat&& format, juce::Image::PixelF
     return out.getMemoryBlock();
 }
 
+// A 24 x 16 PNG that libpng writes in a layout the framework's writer never
+// makes: a packed palette with transparency, 16 bits a sample, Adam7
+// interlacing, grey with alpha.
+juce::MemoryBlock libpngFile (int colourType, int bitDepth, bool interlaced)
+{
+    juce::MemoryBlock block;
+    auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    auto* info = png_create_info_struct (png);
+    if (setjmp (png_jmpbuf (png)) != 0)
+    {
+        png_destroy_write_struct (&png, &info);
+        return {};
+    }
+    png_set_write_fn (
+        png, &block,
+        [] (png_structp p, png_bytep data, png_size_t size) { static_cast<juce::MemoryBlock*> (png_get_io_ptr (p))->append (data, size); },
+        nullptr);
+    png_set_IHDR (png, info, 24, 16, bitDepth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+    {
+        png_color palette[] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 255 } };
+        png_byte alpha[] = { 0, 128, 255 };
+        png_set_PLTE (png, info, palette, 4);
+        png_set_tRNS (png, info, alpha, 3, nullptr);
+    }
+    png_write_info (png, info);
+    const int passes = png_set_interlace_handling (png);
+    std::vector<png_byte> row (png_get_rowbytes (png, info));
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < 16; ++y)
+        {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = (png_byte) (i * 7 + (size_t) y * 13);
+            png_write_row (png, row.data());
+        }
+    png_write_end (png, nullptr);
+    png_destroy_write_struct (&png, &info);
+    return block;
+}
+
 // Good plates of every format and damaged ones: cut short, a flipped byte in
 // the compressed data, a broken checksum, a GIF whose image outgrows its screen.
 void putFrontPlates (const juce::File& folder)
@@ -95,6 +139,20 @@ void putFrontPlates (const juce::File& folder)
     put (folder, "translucent.png", translucent.getData(), translucent.getSize());
     put (folder, "plate.jpg", jpeg.getData(), jpeg.getSize());
     put (folder, "plate.gif", gif, sizeof (gif));
+    const struct
+    {
+        const char* name;
+        int colourType, bitDepth;
+        bool interlaced;
+    } layouts[] = { { "palette-trns.png", PNG_COLOR_TYPE_PALETTE, 2, false },
+                    { "rgba16.png", PNG_COLOR_TYPE_RGB_ALPHA, 16, false },
+                    { "interlaced.png", PNG_COLOR_TYPE_RGB, 8, true },
+                    { "grey-alpha.png", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false } };
+    for (const auto& layout : layouts)
+    {
+        const auto file = libpngFile (layout.colourType, layout.bitDepth, layout.interlaced);
+        put (folder, layout.name, file.getData(), file.getSize());
+    }
     put (folder, "short.png", png.getData(), png.getSize() / 2);
     put (folder, "short.jpg", jpeg.getData(), jpeg.getSize() / 2);
     put (folder, "short.gif", gif, sizeof (gif) - 6);

@@ -7,6 +7,8 @@
 
 #include <gif_lib.h>
 
+#include "editor/PlateBuffers.h"
+
 namespace zorel
 {
 namespace
@@ -56,7 +58,7 @@ bool skipExtension (GifFileType* gif, int& transparent)
 // The colour indices of the image, row by row, interlaced ones put in place.
 bool readIndices (GifFileType* gif, int width, int height, std::vector<GifPixelType>& indices)
 {
-    indices.assign ((std::size_t) width * (std::size_t) height, 0);
+    indices = PlateBuffers::make ((std::size_t) width * (std::size_t) height);
     const auto row = [&] (int y) { return DGifGetLine (gif, indices.data() + (std::size_t) y * (std::size_t) width, width) != GIF_ERROR; };
     if (! gif->Image.Interlace)
     {

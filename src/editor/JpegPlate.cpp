@@ -1,11 +1,14 @@
 #include "editor/JpegPlate.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <jpeglib.h>
+
+#include "editor/PlateBuffers.h"
 
 namespace zorel
 {
@@ -15,12 +18,21 @@ namespace
 // the decoder spin.
 constexpr int maxScans = 500;
 
+// Each scan is a pass over the blocks of the components it holds, so a file of
+// fewer scans can still cost as much: the blocks of all scans together may be
+// those of twelve scans over every component of a full-colour picture at the
+// largest side allowed. An ordinary progressive file takes ten scans, most of
+// them over one component.
+constexpr std::uint64_t wholePictureScans = 12;
+
 struct Decoder
 {
     jpeg_decompress_struct info {};
     jpeg_error_mgr errors {};
     jpeg_progress_mgr progress {};
     std::jmp_buf leave {};
+    std::uint64_t blockBudget = 0, blocksScanned = 0;
+    int scansCounted = 0;
 };
 
 [[noreturn]] void leaveDecoder (j_common_ptr info)
@@ -38,10 +50,23 @@ void onMessage (j_common_ptr info, int level)
 
 void silently (j_common_ptr) {}
 
-void countScans (j_common_ptr info)
+// libjpeg reports progress before it reads the data of each scan, with the
+// scan's header already read: a scan past either bound is never decoded.
+void watchScans (j_common_ptr info)
 {
+    if (! info->is_decompressor)
+        return;
     const auto* decompress = reinterpret_cast<j_decompress_ptr> (info);
-    if (decompress->is_decompressor && decompress->input_scan_number > maxScans)
+    auto& d = *static_cast<Decoder*> (info->client_data);
+    if (decompress->input_scan_number > maxScans)
+        leaveDecoder (info);
+    if (decompress->input_scan_number == d.scansCounted)
+        return;
+    d.scansCounted = decompress->input_scan_number;
+    for (int i = 0; i < decompress->comps_in_scan; ++i)
+        d.blocksScanned += (std::uint64_t) decompress->cur_comp_info[i]->width_in_blocks
+                           * decompress->cur_comp_info[i]->height_in_blocks;
+    if (d.blocksScanned > d.blockBudget)
         leaveDecoder (info);
 }
 
@@ -94,14 +119,16 @@ juce::Image JpegPlate::decode (const void* data, std::size_t size, int maxSide)
     d->info.client_data = d.get();
     if (! create (*d))
         return {};
-    d->progress.progress_monitor = countScans;
+    const auto blocksPerSide = (std::uint64_t) (maxSide + 7) / 8;
+    d->blockBudget = wholePictureScans * 3 * blocksPerSide * blocksPerSide;
+    d->progress.progress_monitor = watchScans;
     d->info.progress = &d->progress;
 
     std::vector<unsigned char> rgb;
     bool ok = startDecoding (*d, data, size, maxSide);
     if (ok)
     {
-        rgb.resize ((std::size_t) d->info.output_width * d->info.output_height * 3);
+        rgb = PlateBuffers::make ((std::size_t) d->info.output_width * d->info.output_height * 3);
         ok = readRows (*d, rgb.data());
     }
     const auto width = (int) d->info.output_width, height = (int) d->info.output_height;

@@ -14,7 +14,8 @@ struct JpegPlate
 {
     // The image, or null when libjpeg finds any error or warning (a file cut
     // short among them), a side lies outside 1..maxSide, or a progressive file
-    // has more scans than a real picture needs.
+    // has more scans, or more blocks in all its scans together, than a real
+    // picture needs.
     static juce::Image decode (const void* data, std::size_t size, int maxSide);
 };
 } // namespace zorel

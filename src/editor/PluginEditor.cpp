@@ -154,12 +154,20 @@ void ZorelAudioProcessorEditor::loadImages()
     underlayImage = art->underlay();
     overlayImage = art->overlay();
 
-    frontPlateImage = CustomFrontPlate::load (programSettings.frontplatePngPath);
+    // The switch comes from the settings file as the window opens and stays as
+    // it is, so a plate switched off is never shown by this window: its file is
+    // not even opened, and its path is kept.
+    if (programSettings.pngFrontplateEnabled)
+    {
+        customPlate = CustomFrontPlate::share (programSettings.frontplatePngPath);
+        frontPlateImage = *customPlate;
+    }
     if (! frontPlateImage.isValid())
     {
         frontPlateImage = art->frontPlate();
         // The next settings save forgets a path that cannot be used.
-        programSettings.frontplatePngPath = {};
+        if (programSettings.pngFrontplateEnabled)
+            programSettings.frontplatePngPath = {};
     }
 }
 

@@ -306,6 +306,8 @@ private:
     std::array<std::uint32_t, domain::numLayers> lastLaunchCounters {};
     std::array<domain::ModulationTargetValue, domain::kNumModulationTargets> frameValues {};
     std::shared_ptr<EmbeddedArt> art = EmbeddedArt::acquire();
+    // The user's plate, shared with every window of the process that shows it.
+    std::shared_ptr<const juce::Image> customPlate;
     juce::Image frontPlateImage, underlayImage, overlayImage;
     EditorBackdrop backdrop;
     bool backdropDirect = false;

@@ -6,6 +6,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "editor/PlateBuffers.h"
+
 namespace zorel
 {
 namespace
@@ -105,7 +107,7 @@ juce::Image PngPlate::decode (const void* data, std::size_t size, int maxSide)
     const bool hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     png.format = PNG_FORMAT_RGBA;
     const auto width = (int) png.width, height = (int) png.height;
-    std::vector<png_byte> rgba (PNG_IMAGE_SIZE (png));
+    auto rgba = PlateBuffers::make (PNG_IMAGE_SIZE (png));
     if (png_image_finish_read (&png, nullptr, rgba.data(), 0, nullptr) == 0)
     {
         png_image_free (&png);

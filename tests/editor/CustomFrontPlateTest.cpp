@@ -4,6 +4,8 @@
 
 #include "editor/CustomFrontPlate.h"
 #include "editor/FrontPlateFixtures.h"
+#include "editor/PlateBuffers.h"
+#include "editor/PlateEncoders.h"
 #include "support/TestSupport.h"
 
 namespace zorel
@@ -69,6 +71,124 @@ TEST (CustomFrontPlate, OnlyAUsableImageAtAnAbsolutePathLoads)
             EXPECT_EQ (image.getPixelAt (10, 10), juce::Colours::red);
         }
     }
+}
+
+// Each limit refuses a file that is whole and valid but just past it before a
+// single buffer is made for its pixels, while the file at the limit decodes.
+TEST (CustomFrontPlate, EachLimitRefusesAValidFileJustPastItBeforeItsPixels)
+{
+    const auto twoColours = [] (int x, int) { return x % 2; };
+    const std::vector<GifColorType> redAndBlue { { 255, 0, 0 }, { 0, 0, 255 } };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        int width = 0, height = 0; // 0: refused
+    } cases[] = {
+        { "PNG 4096 wide", test::pngOf (test::filledImage (4096, 1, juce::Colours::red)), 4096, 1 },
+        { "PNG 4097 wide", test::pngOf (test::filledImage (4097, 1, juce::Colours::red)) },
+        { "PNG 4097 high", test::pngOf (test::filledImage (1, 4097, juce::Colours::red)) },
+        { "GIF 4096 wide", test::gifWith (4096, 1, redAndBlue, twoColours), 4096, 1 },
+        { "GIF 4097 wide", test::gifWith (4097, 1, redAndBlue, twoColours) },
+        { "JPEG 4096 wide", test::jpegWith (4096, 1, false), 4096, 1 },
+        { "JPEG 4097 wide", test::jpegWith (4097, 1, false) },
+        { "JPEG of 500 scans", test::greyProgressiveJpeg (8, 8, 500), 8, 8 },
+        { "JPEG of 501 scans", test::greyProgressiveJpeg (8, 8, 501) },
+        { "ordinary progressive JPEG of 4096 x 4096", test::jpegWith (4096, 4096, true), 4096, 4096 },
+        { "JPEG of 4096 x 4096 in 448 scans of one coefficient", test::greyProgressiveJpeg (4096, 4096, 448) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = PlateBuffers::made();
+        const auto image = CustomFrontPlate::decode (c.bytes.getData(), c.bytes.getSize());
+        if (c.width == 0)
+        {
+            EXPECT_FALSE (image.isValid());
+            EXPECT_EQ (PlateBuffers::made(), before) << "refused before any pixel buffer";
+            continue;
+        }
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (c.width, c.height));
+        EXPECT_GT (PlateBuffers::made(), before);
+    }
+}
+
+// The file limit holds before the file is read: a valid plate one byte past
+// it is refused without a buffer, one of exactly the limit shows.
+TEST (CustomFrontPlate, AFileJustPastTheSizeLimitIsNeverRead)
+{
+    test::TempFolder folder;
+    const auto png = test::pngOf (test::filledImage (64, 48, juce::Colours::red));
+    for (const auto extra : { 0, 1 })
+    {
+        const auto file = folder / ("plate" + juce::String (extra) + ".png");
+        const auto bytes = test::paddedPng (png, (std::size_t) CustomFrontPlate::maxFileBytes + (std::size_t) extra);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto before = PlateBuffers::made();
+        const auto image = CustomFrontPlate::load (file.getFullPathName());
+        EXPECT_EQ (image.isValid(), extra == 0) << extra;
+        EXPECT_EQ (PlateBuffers::made() - before, extra == 0 ? 2u : 0u) << "the file's bytes and its pixels, or nothing";
+    }
+}
+
+// A colour index past the file's table has no colour: it shows black, and the
+// decoder never reads past the table for it.
+TEST (CustomFrontPlate, AGifColourIndexPastTheTableShowsBlack)
+{
+    const auto gif = test::gifWith (256, 1, { { 255, 0, 0 }, { 0, 0, 255 } }, [] (int x, int) { return x; });
+    const auto image = CustomFrontPlate::decode (gif.getData(), gif.getSize());
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getPixelAt (0, 0), juce::Colours::red);
+    EXPECT_EQ (image.getPixelAt (1, 0), juce::Colours::blue);
+    for (int x = 2; x < 256; ++x)
+        ASSERT_EQ (image.getPixelAt (x, 0), juce::Colours::black) << x;
+}
+
+// One file is decoded once while anything holds it, whatever names it; a
+// changed file, or one no longer held, is read again.
+TEST (CustomFrontPlate, OneFileIsDecodedOnceWhileItIsHeld)
+{
+    test::TempFolder folder;
+    const auto plate = folder / "plate.png", link = folder / "link.png", garbage = folder / "garbage.png";
+    const auto write = [&plate] (juce::Colour colour)
+    {
+        const auto png = test::pngOf (test::filledImage (64, 48, colour));
+        ASSERT_TRUE (plate.replaceWithData (png.getData(), png.getSize()));
+    };
+    write (juce::Colours::red);
+    ASSERT_TRUE (plate.createSymbolicLink (link, true));
+    ASSERT_TRUE ((folder / "sub").createDirectory());
+    ASSERT_TRUE (garbage.replaceWithText ("not a picture"));
+
+    auto before = PlateBuffers::made();
+    auto first = CustomFrontPlate::share (plate.getFullPathName());
+    EXPECT_EQ (CustomFrontPlate::share (link.getFullPathName()), first);
+    EXPECT_EQ (CustomFrontPlate::share (folder.folder.getFullPathName() + "/sub/../plate.png"), first);
+    EXPECT_EQ (PlateBuffers::made() - before, 2u) << "one read and one decode";
+    EXPECT_EQ (first->getPixelAt (0, 0), juce::Colours::red);
+
+    const auto refused = CustomFrontPlate::share (garbage.getFullPathName());
+    before = PlateBuffers::made();
+    EXPECT_EQ (CustomFrontPlate::share (garbage.getFullPathName()), refused);
+    EXPECT_FALSE (refused->isValid());
+    EXPECT_EQ (PlateBuffers::made(), before) << "a refused file still held is not read again";
+
+    // The same bytes at another time, then other bytes, are other plates.
+    ASSERT_TRUE (plate.setLastModificationTime (plate.getLastModificationTime() - juce::RelativeTime::hours (1)));
+    auto older = CustomFrontPlate::share (plate.getFullPathName());
+    EXPECT_NE (older, first);
+    write (juce::Colours::blue);
+    auto changed = CustomFrontPlate::share (link.getFullPathName());
+    EXPECT_NE (changed, older);
+    EXPECT_EQ (changed->getPixelAt (0, 0), juce::Colours::blue);
+
+    first.reset();
+    older.reset();
+    changed.reset();
+    before = PlateBuffers::made();
+    EXPECT_TRUE (CustomFrontPlate::share (plate.getFullPathName())->isValid());
+    EXPECT_EQ (PlateBuffers::made() - before, 2u) << "the pixels went with their last holder";
 }
 
 // Each of these made the framework's decoder crash the process, or allocate for

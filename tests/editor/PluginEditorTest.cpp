@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "editor/FrontPlateFixtures.h"
+#include "editor/PlateBuffers.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/TestSupport.h"
@@ -167,6 +168,8 @@ TEST_F (EditorTest, AFrontPlateThatCannotBeUsedFallsBackAndIsForgotten)
         { place ("red.gif", test::gifOf (16, 16, 1, 1)), true, Plate::custom },
         { place ("red.jpg", jpeg), true, Plate::custom },
         { folder.getChildFile ("red.png").getFullPathName(), false, Plate::none },
+        // Switched off, a plate is never opened: its path stays, usable or not.
+        { folder.getChildFile ("garbage.png").getFullPathName(), false, Plate::none },
     };
 
     juce::Colour builtInColour, noPlateColour;
@@ -200,6 +203,43 @@ TEST_F (EditorTest, AFrontPlateThatCannotBeUsedFallsBackAndIsForgotten)
         }
     }
     EXPECT_GT (test::channelDistance (builtInColour, noPlateColour), 4) << "the built-in plate shows";
+}
+
+// The switch is read only when a window opens: a plate switched off is not
+// decoded, and one switched on is decoded once for all the windows of the
+// process that show it, until the last of them closes.
+TEST_F (EditorTest, APlateIsDecodedOnceForEveryWindowAndNotAtAllWhenOff)
+{
+    const auto plate = sandbox / "plate.png";
+    const auto png = test::pngOf (test::filledImage (64, 48, juce::Colours::red));
+    ASSERT_TRUE (plate.replaceWithData (png.getData(), png.getSize()));
+    const auto settingsWith = [&] (bool enabled)
+    {
+        writeSettings ("pngFrontplateEnabled=\"" + juce::String (enabled ? 1 : 0) + "\" frontplatePngPath=\""
+                       + plate.getFullPathName() + "\"");
+    };
+
+    settingsWith (false);
+    auto before = PlateBuffers::made();
+    {
+        const ZorelAudioProcessorEditor off (processor);
+        EXPECT_EQ (PlateBuffers::made(), before) << "a plate switched off is never read";
+    }
+
+    settingsWith (true);
+    before = PlateBuffers::made();
+    auto first = std::make_unique<ZorelAudioProcessorEditor> (processor);
+    EXPECT_EQ (PlateBuffers::made() - before, 2u) << "the file's bytes and its pixels";
+    ZorelAudioProcessor otherInstance;
+    auto second = std::make_unique<ZorelAudioProcessorEditor> (otherInstance);
+    EXPECT_EQ (PlateBuffers::made() - before, 2u) << "the second window shares the first one's plate";
+    EXPECT_EQ (second->frontPlate(), first->frontPlate());
+    EXPECT_EQ (second->frontPlate().getPixelAt (0, 0), juce::Colours::red);
+
+    first.reset();
+    second.reset();
+    const ZorelAudioProcessorEditor reopened (processor);
+    EXPECT_EQ (PlateBuffers::made() - before, 4u) << "the plate went with the last window";
 }
 
 TEST_F (EditorTest, TheScaleFollowsTheSettingAndAHostsOwnSize)
