@@ -10,6 +10,7 @@
 #include "support/ui/Snapshots.h"
 #include "ui/AlphaByte.h"
 #include "ui/DrawingRecorder.h"
+#include "ui/OpenGestures.h"
 #include "ui/ZorelEffectGlyphToggleButton.h"
 #include "ui/ZorelEffectGlyphs.h"
 #include "ui/ZorelTheme.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/LibraryItemSelector.h"
+#include "ui/OpenGestures.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/MenuRecorder.h"
 #include "support/ui/MouseDrivers.h"
