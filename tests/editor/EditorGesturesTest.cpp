@@ -171,8 +171,8 @@ const ControlCase controlCases[] = {
     { .kind = "rack drag",
       .grip = rackGrip,
       .holdsHostGesture = false,
-      // An order that neither the restored state nor the init preset has.
-      .afterTheStateIsTaken = [] (ZorelAudioProcessor& p) { setOrder (p, orderCode (p) == 48 ? 119 : 48); } },
+      // Not the order the restored state and the init preset have.
+      .afterTheStateIsTaken = [] (ZorelAudioProcessor& p) { setOrder (p, 119); } },
 };
 
 class EditorGestures : public test::GuiTest
@@ -277,6 +277,7 @@ TEST_F (EditorGestures, AnUndoARedoALoadOrARestoreEndsTheDragAndTheRestOfThePres
             open();
             if (c.needsMaterial)
                 loadMaterial();
+            setOrder (processor, 0); // the init preset's
             juce::MemoryBlock state;
             processor.getStateInformation (state);
             const auto before = values();
