@@ -133,7 +133,7 @@ ZorelAudioProcessorEditor::~ZorelAudioProcessorEditor()
 
     // A control still held would otherwise leave its host gesture open for good:
     // this runs while every attachment still exists.
-    endOpenGesturesIn (*this);
+    endOpenGesturesIn (*this, GestureEnd::closeOrHistoryStep);
 
     stopProcessorFeeds();
     processor.getUndoManager().removeChangeListener (this);
@@ -375,7 +375,7 @@ void ZorelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*
         updateHistoryControls();
     // A drag still open would write over the preset or the state the host restores.
     if (source == &processor.stateReplacementNotice())
-        endOpenGesturesIn (*this);
+        endOpenGesturesIn (*this, GestureEnd::stateReplacement);
 }
 
 void ZorelAudioProcessorEditor::childrenChanged()

@@ -43,7 +43,7 @@ void ZorelAudioProcessorEditor::endOpenDragsBeforeHistoryStep()
     // A drag left open would go on writing from where it stood before the step,
     // over what the step restores. Ended, what it wrote becomes its own step, so
     // an undo in the middle of a drag takes back that drag.
-    endOpenGesturesIn (*this);
+    endOpenGesturesIn (*this, GestureEnd::closeOrHistoryStep);
     processor.getParameterTree().copyState();
 }
 

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/presets/ContentLibrary.h"
+#include "ui/OpenGestures.h"
 #include "ui/ZorelSelectorStyle.h"
 
 namespace zorel
@@ -16,7 +17,7 @@ namespace zorel
 // icon. It steps by arrow clicks, wheel and drags and asks its owner for the
 // menu by a click; it knows nothing of presets, materials or shapes, so every
 // action goes back to the owner through the hooks. Message thread only.
-class LibraryItemSelector : public juce::Component, public juce::SettableTooltipClient
+class LibraryItemSelector : public juce::Component, public juce::SettableTooltipClient, public OpenGestureHolder
 {
 public:
     explicit LibraryItemSelector (const juce::String& componentName);
@@ -58,6 +59,11 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
+    // The rest of the press neither steps nor asks for the menu.
+    void endOpenGestures() override { dragArmed = false; }
+    // A drag's steps load whole items, a preset step being itself a state
+    // replacement, each counted from the item in force: the drag goes on.
+    void stateReplacementBegins() override {}
 
 private:
     // False when the hook deleted the selector.

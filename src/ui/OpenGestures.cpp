@@ -30,7 +30,7 @@ void endSliderDrag (juce::Slider& slider)
 }
 } // namespace
 
-void endOpenGesturesIn (juce::Component& root)
+void endOpenGesturesIn (juce::Component& root, GestureEnd why)
 {
     // Ending a gesture may run callbacks that change the tree: the walk works on
     // a list taken first and skips what has gone meanwhile.
@@ -39,7 +39,12 @@ void endOpenGesturesIn (juce::Component& root)
     for (auto& component : components)
     {
         if (auto* holder = dynamic_cast<OpenGestureHolder*> (component.getComponent()))
-            holder->endOpenGestures();
+        {
+            if (why == GestureEnd::stateReplacement)
+                holder->stateReplacementBegins();
+            else
+                holder->endOpenGestures();
+        }
         if (auto* view = dynamic_cast<ModulationControlView*> (component.getComponent()))
             view->cancelModulationGesture();
         if (auto* slider = dynamic_cast<juce::Slider*> (component.getComponent()))

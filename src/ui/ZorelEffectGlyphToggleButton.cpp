@@ -34,12 +34,15 @@ ZorelEffectGlyphToggleButton::~ZorelEffectGlyphToggleButton() = default;
 
 void ZorelEffectGlyphToggleButton::mouseDown (const juce::MouseEvent& e)
 {
-    draggingOut = false;
+    draggingOut = pressEnded = false;
+    pressHeld = true;
     ContextButton::mouseDown (e);
 }
 
 void ZorelEffectGlyphToggleButton::mouseDrag (const juce::MouseEvent& e)
 {
+    if (pressEnded)
+        return;
     // A Ctrl-held left drag (a popup press) may still drag out; a right drag never does.
     if (onDragOut != nullptr && e.mods.isLeftButtonDown()
         && (draggingOut || e.getDistanceFromDragStart() > dragOutThreshold))
@@ -54,6 +57,7 @@ void ZorelEffectGlyphToggleButton::mouseDrag (const juce::MouseEvent& e)
 
 void ZorelEffectGlyphToggleButton::mouseUp (const juce::MouseEvent& e)
 {
+    pressHeld = pressEnded = false;
     if (draggingOut)
     {
         draggingOut = false;
@@ -69,6 +73,22 @@ void ZorelEffectGlyphToggleButton::mouseUp (const juce::MouseEvent& e)
     }
     // No longer pressed, the release cannot toggle.
     ContextButton::mouseUp (e);
+}
+
+void ZorelEffectGlyphToggleButton::endOpenGestures()
+{
+    if (! pressHeld)
+        return;
+    // No longer pressed, the release cannot toggle; not dragging out, it drops nothing.
+    pressEnded = true;
+    draggingOut = false;
+    setState (juce::Button::buttonNormal);
+}
+
+void ZorelEffectGlyphToggleButton::stateReplacementBegins()
+{
+    if (! draggingOut)
+        endOpenGestures();
 }
 
 void ZorelEffectGlyphToggleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)

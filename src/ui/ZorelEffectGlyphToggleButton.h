@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ui/ContextButton.h"
+#include "ui/OpenGestures.h"
 #include "ui/ZorelEffectGlyphs.h"
 
 namespace zorel
@@ -11,7 +12,8 @@ namespace zorel
 // another place in the chain. A left drag of more than 4 pixels, while
 // `onDragOut` is set, becomes a drag-out: every further drag goes to
 // `onDragOut`, the release to `onDragOutEnd`, and the effect is not toggled.
-class ZorelEffectGlyphToggleButton : public ContextButton<juce::ToggleButton>
+// A press that is ended early neither drags out nor toggles until its release.
+class ZorelEffectGlyphToggleButton : public ContextButton<juce::ToggleButton>, public OpenGestureHolder
 {
 public:
     explicit ZorelEffectGlyphToggleButton (zorelui::EffectGlyphKind kind);
@@ -27,6 +29,10 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    void endOpenGestures() override;
+    // A drag-out goes on: its owner learns from the new state whether the order
+    // it drags still stands. A press that has not dragged out ends.
+    void stateReplacementBegins() override;
 
     // Pixels (rounded) a left drag must exceed to become a drag-out.
     static constexpr int dragOutThreshold = 4;
@@ -34,5 +40,7 @@ public:
 private:
     zorelui::EffectGlyphKind kind;
     bool draggingOut = false;
+    bool pressHeld = false;
+    bool pressEnded = false;
 };
 } // namespace zorel

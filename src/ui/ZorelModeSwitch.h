@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/OpenGestures.h"
 #include "ui/ZorelSelectorStyle.h"
 
 namespace zorel
@@ -11,7 +12,10 @@ namespace zorel
 // choices. A hidden combo box holds the items and the selection, so panels
 // attach the parameter to `choices` as to any combo box. Every step selects by
 // item id with synchronous notification; stepping wraps around.
-class ZorelModeSwitch : public juce::Component, public juce::SettableTooltipClient, private juce::ComboBox::Listener
+class ZorelModeSwitch : public juce::Component,
+                        public juce::SettableTooltipClient,
+                        public OpenGestureHolder,
+                        private juce::ComboBox::Listener
 {
 public:
     ZorelModeSwitch (juce::String name, const juce::StringArray& items, bool unused = false);
@@ -35,6 +39,9 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    // A drag steps from where the press found the choice: after an undo or a new
+    // state that origin is gone, so neither the drag nor the release steps again.
+    void endOpenGestures() override { dragging = false; }
 
     juce::ComboBox choices;
 

@@ -1,7 +1,8 @@
 // Every control of the window held by the pointer through the real window while
 // the window closes, or while an undo, a redo, a preset load or a host restore
 // lands: the host sees each gesture that began also end, and the rest of the
-// press writes nothing over what they set.
+// press writes nothing over what they set. A rack drag alone outlives a new
+// state that leaves the order it drags as it was.
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,45 @@ struct ControlCase
     const char* kind;
     std::function<Grip (ZorelAudioProcessorEditor&)> grip;
     bool needsMaterial = false;
+    // False where each step of the drag is a whole gesture, or the release writes.
+    bool holdsHostGesture = true;
+    // Runs after the state a restore brings back was taken.
+    std::function<void (ZorelAudioProcessor&)> afterTheStateIsTaken = nullptr;
 };
+
+ZorelEffectGlyphToggleButton& toggleOf (FxPanel& rack, int effect)
+{
+    switch (effect)
+    {
+        case 0: return rack.filterPanel.enableToggle;
+        case 1: return rack.eqPanel.enableToggle;
+        case 2: return rack.delayPanel.enableToggle;
+        case 3: return rack.spacePanel.enableToggle;
+        default: return rack.compressorPanel.enableToggle;
+    }
+}
+
+// The toggle of the third panel in the rack: sixty units to the left keep the
+// panel third, three times as far put it second.
+Grip rackGrip (ZorelAudioProcessorEditor& e)
+{
+    auto& rack = e.getControlPanel()->fxPanel();
+    auto& toggle = toggleOf (rack, rack.getCommittedOrder()[2]);
+    return Grip { &rack, rack.getLocalPoint (&toggle, centreOf (toggle)), { -60.0f, 0.0f } };
+}
+
+int orderCode (ZorelAudioProcessor& processor)
+{
+    auto* order = processor.getParameterTree().getParameter ("fx_chain_order");
+    return juce::roundToInt (order->convertFrom0to1 (order->getValue()));
+}
+
+void setOrder (ZorelAudioProcessor& processor, int code)
+{
+    auto* order = processor.getParameterTree().getParameter ("fx_chain_order");
+    order->setValueNotifyingHost (order->convertTo0to1 ((float) code));
+    processor.getParameterTree().copyState();
+}
 
 const ControlCase controlCases[] = {
     { "knob: filter cutoff",
@@ -112,6 +151,28 @@ const ControlCase controlCases[] = {
           return Grip { &w, { x, (float) (g.waveTop() + g.plotBottom) / 2.0f }, { 12.0f, 0.0f } };
       },
       true },
+    { .kind = "filter mode column",
+      .grip =
+          [] (ZorelAudioProcessorEditor& e) {
+              // A mode other than the one in force, so the press writes it; the drag stays on its row.
+              auto& column = e.getControlPanel()->fxPanel().filterPanel.modeControl;
+              const auto other = (size_t) ((column.modeCombo.getSelectedItemIndex() + 1) % 3);
+              return Grip { &column, column.modeLeds[other].getBounds().getCentre().toFloat(), { 1.0f, 0.0f } };
+          },
+      .holdsHostGesture = false },
+    { .kind = "scheduler mode switch",
+      .grip =
+          [] (ZorelAudioProcessorEditor& e) {
+              // Between the arrows; twelve units step once, three times as far three times.
+              auto& s = e.getPerformancePanel()->zoruveziPanel.scheduler.modeSwitch;
+              return Grip { &s, centreOf (s), { 12.0f, 0.0f } };
+          },
+      .holdsHostGesture = false },
+    { .kind = "rack drag",
+      .grip = rackGrip,
+      .holdsHostGesture = false,
+      // Not the order the restored state and the init preset have.
+      .afterTheStateIsTaken = [] (ZorelAudioProcessor& p) { setOrder (p, 119); } },
 };
 
 class EditorGestures : public test::GuiTest
@@ -197,7 +258,7 @@ TEST_F (EditorGestures, ClosingTheWindowWhileAControlIsHeldEndsEveryGesture)
             loadMaterial();
         gestures.emplace (processor);
         test::PeerMouse* mouse = nullptr;
-        ASSERT_TRUE (hold (c, mouse)) << "the press opens a host gesture";
+        ASSERT_EQ (hold (c, mouse), c.holdsHostGesture) << "the press holds a host gesture open";
         window.reset();
         editor.reset();
         expectBalanced (c.kind);
@@ -205,29 +266,44 @@ TEST_F (EditorGestures, ClosingTheWindowWhileAControlIsHeldEndsEveryGesture)
     }
 }
 
-TEST_F (EditorGestures, AnUndoALoadOrARestoreEndsTheDragAndTheRestOfThePressWritesNothing)
+TEST_F (EditorGestures, AnUndoARedoALoadOrARestoreEndsTheDragAndTheRestOfThePressWritesNothing)
 {
-    enum class Step { undo, presetLoad, hostRestore };
-    for (const auto step : { Step::undo, Step::presetLoad, Step::hostRestore })
+    enum class Step { undo, redo, presetLoad, hostRestore };
+    for (const auto step : { Step::undo, Step::redo, Step::presetLoad, Step::hostRestore })
         for (const auto& c : controlCases)
         {
-            const char* stepName = step == Step::undo ? "undo" : step == Step::presetLoad ? "preset load" : "host restore";
-            SCOPED_TRACE (juce::String (c.kind) + ", " + stepName);
+            const char* stepNames[] = { "undo", "redo", "preset load", "host restore" };
+            SCOPED_TRACE (juce::String (c.kind) + ", " + stepNames[(int) step]);
             open();
             if (c.needsMaterial)
                 loadMaterial();
+            setOrder (processor, 0); // the init preset's
             juce::MemoryBlock state;
             processor.getStateInformation (state);
             const auto before = values();
+            if (c.afterTheStateIsTaken)
+                c.afterTheStateIsTaken (processor);
             auto& history = processor.getUndoManager();
             history.clearUndoHistory();
+            if (step == Step::redo)
+            {
+                // A step taken back before the press, for the redo to bring again.
+                auto* feedback = processor.getParameterTree().getParameter ("fx_delay_feedback");
+                history.beginNewTransaction();
+                feedback->beginChangeGesture();
+                feedback->setValueNotifyingHost (feedback->getValue() > 0.5f ? 0.1f : 0.9f);
+                feedback->endChangeGesture();
+                processor.getParameterTree().copyState();
+                ASSERT_TRUE (history.undo());
+            }
 
             gestures.emplace (processor);
             test::PeerMouse* mouse = nullptr;
-            ASSERT_TRUE (hold (c, mouse));
+            ASSERT_EQ (hold (c, mouse), c.holdsHostGesture);
             switch (step)
             {
                 case Step::undo: editor->performUndo(); break;
+                case Step::redo: editor->performRedo(); break;
                 case Step::presetLoad:
                     editor->loadInitPreset();
                     ASSERT_TRUE (pumpUntil ([&] { return settled() && history.getUndoDescription().startsWith ("Load Preset"); }));
@@ -241,7 +317,7 @@ TEST_F (EditorGestures, AnUndoALoadOrARestoreEndsTheDragAndTheRestOfThePressWrit
             expectBalanced (c.kind);
             const auto set = values();
             const auto steps = history.getUndoDescriptions();
-            if (step != Step::presetLoad)
+            if (step == Step::undo || step == Step::hostRestore)
             {
                 for (const auto& [id, counts] : gestures->all())
                 {
@@ -260,6 +336,44 @@ TEST_F (EditorGestures, AnUndoALoadOrARestoreEndsTheDragAndTheRestOfThePressWrit
             expectBalanced (c.kind);
             close();
         }
+}
+
+// A preset or a restored state that leaves the order as it was leaves a rack
+// drag going, and its drop is written (an undo or a redo ends it all the same).
+TEST_F (EditorGestures, ALoadOrARestoreThatKeepsTheOrderLeavesTheRackDragToItsDrop)
+{
+    for (const bool load : { true, false })
+    {
+        SCOPED_TRACE (load ? "preset load" : "host restore");
+        open();
+        setOrder (processor, 0);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        auto& history = processor.getUndoManager();
+        history.clearUndoHistory();
+
+        test::PeerMouse* mouse = nullptr;
+        gestures.emplace (processor);
+        hold ({ "rack drag", rackGrip }, mouse);
+        if (load)
+        {
+            editor->loadInitPreset();
+            ASSERT_TRUE (pumpUntil ([&] { return settled() && history.getUndoDescription().startsWith ("Load Preset"); }));
+        }
+        else
+        {
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            ASSERT_TRUE (pumpUntil ([this] { return settled(); }));
+        }
+        runPosted();
+        ASSERT_EQ (orderCode (processor), 0);
+
+        mouse->dragTo (grip.at + grip.move * 3.0f);
+        mouse->release();
+        EXPECT_EQ (orderCode (processor), params::encodeEffectOrder ({ 0, 2, 1, 3, 4 })) << "the drop is written";
+        expectBalanced ("rack drag");
+        close();
+    }
 }
 
 // Sync flipped under a held delay-time knob, both ways: the drag ends on the
@@ -301,6 +415,7 @@ TEST_F (EditorGestures, ADelayTimeHeldWhileSyncFlipsStopsWritingEitherTime)
 TEST_F (EditorGestures, AnEqHandleHeldWhileTheRackMovesFollowsOnlyThePointer)
 {
     open();
+    gestures.emplace (processor);
     auto& eq = editor->getControlPanel()->fxPanel().eqPanel;
     auto& frequency = eq.frequencyKnob.primarySlider;
     const auto handle = eq.curve.point (eq.getSelectedBand());
@@ -322,6 +437,10 @@ TEST_F (EditorGestures, AnEqHandleHeldWhileTheRackMovesFollowsOnlyThePointer)
     EXPECT_GT (frequency.getValue(), held);
     EXPECT_LT (frequency.getValue(), held * 1.25) << "one unit of drag moves the band a little";
     mouse.release();
+    int begins = 0;
+    for (const auto& [id, counts] : gestures->all())
+        begins += counts.begins;
+    EXPECT_GT (begins, 0) << "the handle's drag was a host gesture";
     expectBalanced ("EQ handle");
     close();
 }

@@ -10,6 +10,7 @@
 #include "support/ui/Snapshots.h"
 #include "ui/AlphaByte.h"
 #include "ui/DrawingRecorder.h"
+#include "ui/OpenGestures.h"
 #include "ui/ZorelEffectGlyphToggleButton.h"
 #include "ui/ZorelEffectGlyphs.h"
 #include "ui/ZorelTheme.h"
@@ -202,6 +203,47 @@ TEST_F (EffectToggle, LeftDragsPastFourPixelsDragOutAndNeverToggle)
     const auto& last = std::get<0> (dragOuts.last());
     EXPECT_EQ (last.getPosition(), juce::Point<int> (35, 28));
     EXPECT_EQ (last.getMouseDownPosition(), juce::Point<int> (20, 20));
+}
+
+// An undo, a redo or a new state ends the press: the rest of it drags nothing
+// out and its release toggles nothing. A drag-out alone goes on through a new
+// state, for its owner to judge by the order that state brings.
+TEST_F (EffectToggle, AnEndedPressNeitherDragsOutNorToggles)
+{
+    watchDrags();
+    DesktopWindow window (panel);
+    FollowingMouse mouse (toggle);
+    const juce::Point<float> press { 20.0f, 20.0f };
+    struct Row
+    {
+        const char* what;
+        GestureEnd why;
+        bool draggingOut, goesOn;
+    };
+    const Row rows[] = {
+        { "undo while pressed", GestureEnd::closeOrHistoryStep, false, false },
+        { "undo while dragging out", GestureEnd::closeOrHistoryStep, true, false },
+        { "new state while pressed", GestureEnd::stateReplacement, false, false },
+        { "new state while dragging out", GestureEnd::stateReplacement, true, true },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const bool before = toggle.getToggleState();
+        const int dragsBefore = dragOuts.count(), endsBefore = dragEnds;
+        mouse.press (press);
+        if (row.draggingOut)
+            mouse.dragTo ({ 30.0f, 20.0f });
+        endOpenGesturesIn (panel, row.why);
+        mouse.dragTo ({ 40.0f, 20.0f });
+        mouse.dragTo ({ 21.0f, 20.0f });
+        mouse.release();
+        mouse.advance (1000);
+
+        EXPECT_EQ (toggle.getToggleState(), before);
+        EXPECT_EQ (dragOuts.count() - dragsBefore, (row.draggingOut ? 1 : 0) + (row.goesOn ? 2 : 0));
+        EXPECT_EQ (dragEnds - endsBefore, row.goesOn ? 1 : 0);
+    }
 }
 
 TEST_F (EffectToggle, AnOwnerMayDeleteTheToggleWhenTheDragEnds)

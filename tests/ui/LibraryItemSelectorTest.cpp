@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/LibraryItemSelector.h"
+#include "ui/OpenGestures.h"
 #include "support/ui/GuiTest.h"
 #include "support/ui/MenuRecorder.h"
 #include "support/ui/MouseDrivers.h"
@@ -180,6 +181,29 @@ TEST_F (LibrarySelector, DraggingWithoutAStepHookStillCountsSoLaterStepsStayInPl
     mouse.dragTo (text + juce::Point<float> (58, 0));
     mouse.release();
     EXPECT_EQ (sentSteps(), std::vector<int> { 1 }) << "only the third step is new";
+}
+
+// An undo or a redo ends a drag: the rest of the press steps nothing and asks
+// for no menu. A new state leaves it stepping, a preset step being one itself.
+TEST_F (LibrarySelector, AnUndoEndsTheDragAndANewStateLeavesItStepping)
+{
+    const juce::Point<float> text { 80, 12 };
+    for (const auto why : { GestureEnd::closeOrHistoryStep, GestureEnd::stateReplacement })
+    {
+        const bool ends = why == GestureEnd::closeOrHistoryStep;
+        SCOPED_TRACE (ends ? "undo" : "new state");
+        steps.calls.clear();
+        menuRequests.calls.clear();
+        mouse.press (text);
+        mouse.dragTo (text + juce::Point<float> (20, 0));
+        endOpenGesturesIn (parent, why);
+        mouse.dragTo (text + juce::Point<float> (60, 0));
+        mouse.dragTo (text);
+        mouse.release();
+        const std::vector<int> expected = ends ? std::vector<int> { 1 } : std::vector<int> { 1, 1, 1, -1, -1, -1 };
+        EXPECT_EQ (sentSteps(), expected);
+        EXPECT_EQ (menuRequests.count(), 0);
+    }
 }
 
 TEST_F (LibrarySelector, PaintsTheDirtyMarkAndTheIconInTheAccentOnlyWhenDirtyAndEnabled)

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/OpenGestures.h"
 #include "ui/ZorelActivityLedButton.h"
 
 namespace zorel
@@ -12,7 +13,7 @@ namespace zorel
 // values live in two hidden combo boxes that the parameter attachments drive;
 // the LEDs take no clicks themselves: a press or a drag in a column picks the
 // row nearest the pointer, a context press offers the column's choices.
-class FX_FilterModeComponent : public juce::Component
+class FX_FilterModeComponent : public juce::Component, public OpenGestureHolder
 {
 public:
     FX_FilterModeComponent();
@@ -21,6 +22,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void endOpenGestures() override { draggedCombo = nullptr; }
     void paint (juce::Graphics& g) override;
     void resized() override;
 

@@ -29,6 +29,7 @@ FxPanel::FxPanel (juce::AudioProcessorValueTreeState& tree, ModulationModel& mod
             auto* toggle = dynamic_cast<ZorelEffectGlyphToggleButton*> (child);
             if (toggle == nullptr)
                 continue;
+            toggles[(size_t) effect] = toggle;
             toggle->setTooltip (toggle->getTooltip() + reorderHint);
             toggle->onDragOut = [this, effect] (const juce::MouseEvent& e) { reorderDrag (effect, e); };
             toggle->onDragOutEnd = [this] (const juce::MouseEvent& e) { reorderDrop (e); };
@@ -105,6 +106,7 @@ void FxPanel::reorderDrag (int effect, const juce::MouseEvent& e)
     {
         draggedEffect = effect;
         previewOrder = committedOrder;
+        newOrderEndsTheDrag = false;
         repaint();
     }
 
@@ -164,10 +166,30 @@ void FxPanel::orderChanged (float value)
     // it again); only a new order cancels its preview.
     if (draggedEffect >= 0 && order == committedOrder)
         return;
+    // Host automation leaves the press to drag on from the new order; a preset or
+    // a restored state ends it, so it cannot write an order over theirs.
+    if (draggedEffect >= 0 && newOrderEndsTheDrag)
+        if (auto* toggle = toggles[(size_t) draggedEffect])
+            toggle->endOpenGestures();
     committedOrder = previewOrder = order;
     draggedEffect = -1;
     resized();
     repaint();
+}
+
+void FxPanel::endOpenGestures()
+{
+    if (draggedEffect < 0)
+        return;
+    draggedEffect = -1;
+    previewOrder = committedOrder;
+    resized();
+    repaint();
+}
+
+void FxPanel::stateReplacementBegins()
+{
+    newOrderEndsTheDrag = draggedEffect >= 0;
 }
 
 void FxPanel::forEachBinding (const std::function<void (ModulationTargetBinding&)>& visit)

@@ -13,6 +13,7 @@
 #include "panels/effects/FX_Limiter.h"
 #include "panels/effects/FX_Space.h"
 #include "params/EffectOrder.h"
+#include "ui/OpenGestures.h"
 
 namespace zorel
 {
@@ -23,7 +24,9 @@ class ModulationSelection;
 // runs them ("fx_chain_order"). Dragging an effect's toggle sideways previews a
 // new order; dropping it inside the rack writes the order as one host gesture
 // and one undo step. The rack follows every change of the order, whatever made it.
-class FxPanel : public PanelFrame
+// An undo or a redo ends a drag unwritten, and so does a preset or a restored
+// state that brings another order.
+class FxPanel : public PanelFrame, public OpenGestureHolder
 {
 public:
     FxPanel (juce::AudioProcessorValueTreeState& parameters, ModulationModel& model, ModulationSelection& selection);
@@ -32,6 +35,11 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    // Drops the preview of a drag; its toggle ends the rest of the press.
+    void endOpenGestures() override;
+    // A drag goes on through a new state that leaves the order as it is, and ends
+    // with its press when the new state brings another order.
+    void stateReplacementBegins() override;
 
     // The panels' bounds, indexed by effect id, for a rack of this size showing this order.
     static std::array<juce::Rectangle<int>, params::numEffects> layoutFor (int width, int height,
@@ -68,6 +76,8 @@ private:
     params::EffectOrder committedOrder { 0, 1, 2, 3, 4 };
     params::EffectOrder previewOrder { 0, 1, 2, 3, 4 };
     int draggedEffect = -1;
+    // Set by a state replacement during the drag: a new order ends the press.
+    bool newOrderEndsTheDrag = false;
 
 public:
     FX_Filter filterPanel;
@@ -78,6 +88,7 @@ public:
 
 private:
     std::array<Slot, params::numEffects> slots;
+    std::array<ZorelEffectGlyphToggleButton*, params::numEffects> toggles {};
     std::unique_ptr<juce::ParameterAttachment> chainOrderAttachment;
 };
 } // namespace zorel

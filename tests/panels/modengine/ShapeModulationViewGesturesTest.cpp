@@ -366,7 +366,7 @@ TEST_F (ShapeGestures, AnUndoMidDragStandsAfterTheRelease)
         mouse->advance (1000);
         mouse->press (start);
         mouse->dragTo (start + juce::Point<float> (0.0f, -20.0f));
-        endOpenGesturesIn (view);
+        endOpenGesturesIn (view, GestureEnd::closeOrHistoryStep);
         ASSERT_TRUE (undo.undo());
         deliver();
         const auto restored = stored();
