@@ -12,6 +12,7 @@
 #include "domain/ModulationSnapshot.h"
 #include "engine/ZorelEngine.h"
 #include "processor/EffectsChain.h"
+#include "processor/material/MaterialBudget.h"
 #include "processor/material/MaterialSlotState.h"
 #include "processor/MessageThreadHold.h"
 #include "processor/modulation/ModulationModel.h"
@@ -178,11 +179,15 @@ public:
     static constexpr int defaultPreparationWaitLimitMs = 120000;
     int preparationWaitLimitMs = defaultPreparationWaitLimitMs;
     bool runPreparation (MaterialRequest request, std::function<PreparedChange()> prepare, juce::String& message);
+    // The decoded audio the six layers may hold together; set before any
+    // preparation starts.
+    juce::int64 materialTotalBytes = maxMaterialTotalBytes;
     // Worker: decodes up to six files into consecutive slots from start; the
-    // static form reaches the processor only through the link.
+    // static form reaches the processor only through the link, and counts the
+    // files with the layers the budget keeps.
     PreparedChange prepareFiles (MaterialRequest request, const juce::Array<juce::File>& files, int start);
     static PreparedChange prepareFiles (WorkerLink& link, MaterialRequest request, const juce::Array<juce::File>& files,
-                                        int start);
+                                        int start, const MaterialBudget& budget = {});
     void loadMaterialFilesAsync (int start, const juce::Array<juce::File>& files,
                                  std::function<void (PreparationResult, const juce::String&)> completion);
     // Installs a prepared change unless it went stale; may write its error.

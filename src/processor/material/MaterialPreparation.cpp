@@ -92,7 +92,8 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (MaterialR
 }
 
 ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (WorkerLink& link, MaterialRequest request,
-                                                                      const juce::Array<juce::File>& files, int start)
+                                                                      const juce::Array<juce::File>& files, int start,
+                                                                      const MaterialBudget& budget)
 {
     PreparedChange change;
     change.request = std::move (request);
@@ -110,7 +111,7 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (WorkerLin
         layerFiles[(size_t) ((start + i) % numSlots)] = files.getReference (i);
     if (stale())
         return change;
-    if (const auto refusal = SharedMaterialDecoder::refusalOfTotal (layerFiles); refusal.isNotEmpty())
+    if (const auto refusal = SharedMaterialDecoder::refusalOfTotal (layerFiles, budget); refusal.isNotEmpty())
     {
         change.error = refusal;
         return change;
@@ -155,13 +156,20 @@ void ZorelAudioProcessor::loadMaterialFilesAsync (int start, const juce::Array<j
     SlotFlags flags {};
     for (int i = 0; i < std::min (files.size(), numSlots); ++i)
         flags[(size_t) ((start + i) % numSlots)] = true;
-    auto request = reserveMaterialRequest (flags);
+    MaterialRequest request;
+    MaterialBudget budget;
+    {
+        // The layers the load keeps are counted as they are when it is reserved.
+        const juce::ScopedLock lock (materialLock);
+        request = reserveMaterialRequest (flags);
+        budget = SharedMaterialDecoder::budgetKeeping (materialSlots, flags, materialTotalBytes);
+    }
     request.transactionName = files.size() > 1 ? "Load Materials" : "Load Material";
 
     auto copy = request;
     enqueuePreparation (std::move (request),
-                        [link = workerLink, copy = std::move (copy), files, start]
-                        { return prepareFiles (*link, copy, files, start); },
+                        [link = workerLink, copy = std::move (copy), files, start, budget = std::move (budget)]
+                        { return prepareFiles (*link, copy, files, start, budget); },
                         std::move (completion));
 }
 

@@ -1,3 +1,4 @@
+#include "processor/material/SharedMaterialDecoder.h"
 #include "processor/presets/ContentLibrary.h"
 #include "processor/PluginProcessor.h"
 #include "processor/presets/PresetManager.h"
@@ -53,6 +54,7 @@ void ZorelAudioProcessor::relocateMissingMaterialsAsync (Relocations relocations
     }
 
     MaterialRequest request;
+    MaterialBudget budget;
     juce::ValueTree stateBefore;
     CurrentPreset presetBefore;
     bool reserved = false;
@@ -61,6 +63,7 @@ void ZorelAudioProcessor::relocateMissingMaterialsAsync (Relocations relocations
         if (const auto slots = missingSlotsOf (relocations, materialSlots))
         {
             request = reserveMaterialRequest (*slots);
+            budget = SharedMaterialDecoder::budgetKeeping (materialSlots, *slots, materialTotalBytes);
             request.transactionName = "Relocate Missing Media";
             stateBefore = createPresetState();
             presetBefore = getCurrentPreset();
@@ -74,10 +77,20 @@ void ZorelAudioProcessor::relocateMissingMaterialsAsync (Relocations relocations
     }
 
     const auto reservation = reservationOf (request);
-    auto prepare = [link = workerLink, request, relocations, copyIntoLibrary]
+    auto prepare = [link = workerLink, request, relocations, copyIntoLibrary, budget = std::move (budget)]
     {
         PreparedChange accumulated;
         accumulated.request = request;
+        // The files one at a time below would each fit alone; together with
+        // the layers that stay they must fit as well.
+        std::vector<juce::File> layerFiles ((size_t) numMaterialSlots);
+        for (const auto& [slot, file] : relocations)
+            layerFiles[(size_t) slot] = file;
+        if (const auto refusal = SharedMaterialDecoder::refusalOfTotal (layerFiles, budget); refusal.isNotEmpty())
+        {
+            accumulated.error = refusal;
+            return accumulated;
+        }
         for (const auto& [slot, file] : relocations)
         {
             bool current = false;
