@@ -54,7 +54,6 @@ void ZorelAudioProcessor::relocateMissingMaterialsAsync (Relocations relocations
     }
 
     MaterialRequest request;
-    MaterialBudget budget;
     juce::ValueTree stateBefore;
     CurrentPreset presetBefore;
     bool reserved = false;
@@ -63,7 +62,7 @@ void ZorelAudioProcessor::relocateMissingMaterialsAsync (Relocations relocations
         if (const auto slots = missingSlotsOf (relocations, materialSlots))
         {
             request = reserveMaterialRequest (*slots);
-            budget = SharedMaterialDecoder::budgetKeeping (materialSlots, *slots, materialTotalBytes);
+            request.budget = budgetKeeping (*slots);
             request.transactionName = "Relocate Missing Media";
             stateBefore = createPresetState();
             presetBefore = getCurrentPreset();
@@ -77,7 +76,7 @@ void ZorelAudioProcessor::relocateMissingMaterialsAsync (Relocations relocations
     }
 
     const auto reservation = reservationOf (request);
-    auto prepare = [link = workerLink, request, relocations, copyIntoLibrary, budget = std::move (budget)]
+    auto prepare = [link = workerLink, request, relocations, copyIntoLibrary]
     {
         PreparedChange accumulated;
         accumulated.request = request;
@@ -86,7 +85,8 @@ void ZorelAudioProcessor::relocateMissingMaterialsAsync (Relocations relocations
         std::vector<juce::File> layerFiles ((size_t) numMaterialSlots);
         for (const auto& [slot, file] : relocations)
             layerFiles[(size_t) slot] = file;
-        if (const auto refusal = SharedMaterialDecoder::refusalOfTotal (layerFiles, budget); refusal.isNotEmpty())
+        const auto refusal = SharedMaterialDecoder::refusalOfTotal (layerFiles, *request.budget);
+        if (refusal.isNotEmpty())
         {
             accumulated.error = refusal;
             return accumulated;

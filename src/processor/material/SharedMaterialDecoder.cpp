@@ -26,27 +26,6 @@ SharedMaterialDecoder::Identity SharedMaterialDecoder::identityOf (const juce::F
     return { path, file.getSize(), file.getLastModificationTime() };
 }
 
-MaterialBudget SharedMaterialDecoder::budgetKeeping (
-    const std::array<MaterialSlotState, numMaterialSlots>& slots, const std::array<bool, numMaterialSlots>& replaced,
-    juce::int64 totalBytes)
-{
-    MaterialBudget budget;
-    budget.totalBytes = totalBytes;
-    std::vector<const PreparedMaterial*> held;
-    for (size_t i = 0; i < slots.size(); ++i)
-    {
-        const auto* material = slots[i].material.get();
-        if (replaced[i] || material == nullptr)
-            continue;
-        const bool counted = std::find (held.begin(), held.end(), material) != held.end();
-        if (! counted)
-            held.push_back (material);
-        budget.kept.push_back ({ slots[i].source != nullptr ? *slots[i].source : juce::File(),
-                                 counted ? 0 : bytesHeldBy (*material) });
-    }
-    return budget;
-}
-
 juce::int64 SharedMaterialDecoder::bytesHeldBy (const PreparedMaterial& material)
 {
     if (material.asset == nullptr)
@@ -108,6 +87,33 @@ int SharedMaterialDecoder::firstLayerOverTotal (const std::vector<juce::File>& l
         }
         if (total > budget.totalBytes)
             return (int) layer;
+    }
+    return -1;
+}
+
+int SharedMaterialDecoder::firstLayerOverTotalHeld (const std::array<MaterialSlotState, numMaterialSlots>& live,
+                                                    const MaterialEditState& edit, juce::int64 totalBytes)
+{
+    std::vector<const PreparedMaterial*> counted;
+    juce::int64 total = 0;
+    const auto count = [&] (const MaterialSlotState& slot)
+    {
+        const auto* material = slot.material.get();
+        if (material == nullptr || std::find (counted.begin(), counted.end(), material) != counted.end())
+            return;
+        counted.push_back (material);
+        total += bytesHeldBy (*material);
+    };
+    for (size_t i = 0; i < live.size(); ++i)
+        if (! edit.affected[i])
+            count (live[i]);
+    for (size_t i = 0; i < live.size(); ++i)
+    {
+        if (! edit.affected[i] || edit.slots[i].material == nullptr)
+            continue;
+        count (edit.slots[i]);
+        if (total > totalBytes)
+            return (int) i;
     }
     return -1;
 }

@@ -7,7 +7,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include "processor/material/MaterialBudget.h"
 #include "processor/material/MaterialSlotState.h"
 
 namespace zorel
@@ -17,19 +16,13 @@ class PreparedMaterial;
 // The decoding of one preparation, on the worker. Layers that name the same
 // file (the same file once links are resolved, of the same size and
 // modification time) share one decoded material, so a long recording layered
-// six times is read and held once. The distinct files together are held to a
-// total, counted from what their headers declare before anything is decoded, so
-// an oversized sound is refused at once.
+// six times is read and held once. The distinct files together, with the layers
+// a load keeps, are held to a total, counted from what the files' headers
+// declare before anything is decoded, so an oversized sound is refused at once.
 class SharedMaterialDecoder
 {
 public:
     static constexpr juce::int64 maxTotalBytes = maxMaterialTotalBytes;
-
-    // The budget of a preparation that replaces the flagged slots: every other
-    // slot holding a material is kept. The caller holds the lock that guards
-    // the slots.
-    static MaterialBudget budgetKeeping (const std::array<MaterialSlotState, numMaterialSlots>& slots,
-                                 const std::array<bool, numMaterialSlots>& replaced, juce::int64 totalBytes);
 
     // What a decoded material holds in memory, counted as a file's header is.
     static juce::int64 bytesHeldBy (const PreparedMaterial& material);
@@ -42,6 +35,12 @@ public:
     // fit. A brought file that cannot be opened counts nothing: decoding it
     // fails with a sentence of its own.
     static int firstLayerOverTotal (const std::vector<juce::File>& layerFiles, const MaterialBudget& budget = {});
+
+    // The same count by what the materials hold, each material once: the
+    // layers of `live` that `edit` leaves, then the ones it brings in layer
+    // order. For a load whose kept layers changed while it was prepared.
+    static int firstLayerOverTotalHeld (const std::array<MaterialSlotState, numMaterialSlots>& live,
+                                        const MaterialEditState& edit, juce::int64 totalBytes);
 
     // The refusal for that layer (counted from 0).
     static juce::String doesNotFitMessage (int layer);
