@@ -178,8 +178,15 @@ public:
     static constexpr int defaultPreparationWaitLimitMs = 120000;
     int preparationWaitLimitMs = defaultPreparationWaitLimitMs;
     bool runPreparation (MaterialRequest request, std::function<PreparedChange()> prepare, juce::String& message);
-    // Worker: decodes up to six files into consecutive slots from start; the
-    // static form reaches the processor only through the link.
+    // The decoded audio the six layers may hold together; set before any
+    // preparation starts.
+    juce::int64 materialTotalBytes = maxMaterialTotalBytes;
+    // The budget of a load reserving the flagged slots: every other slot that
+    // holds a material is kept.
+    MaterialBudget budgetKeeping (const SlotFlags& reserved) const;
+    // Worker: decodes up to six files into consecutive slots from start, counted
+    // with the layers the request's budget keeps; the static form reaches the
+    // processor only through the link.
     PreparedChange prepareFiles (MaterialRequest request, const juce::Array<juce::File>& files, int start);
     static PreparedChange prepareFiles (WorkerLink& link, MaterialRequest request, const juce::Array<juce::File>& files,
                                         int start);
@@ -256,6 +263,9 @@ private:
 
     void timerCallback() override;
     void restoreLayerModulation (int layer, const juce::ValueTree& stored);
+    // Under materialLock: the first layer a load would take past the total as
+    // the sound now is, or -1.
+    int layerPastTotal (const MaterialRequest& request) const;
     void commitMaterialEdit (PreparedChange& change);
     // Message thread, under materialLock: one named undo step from before to after.
     bool performMaterialUndoStep (const juce::String& name, bool beginNewTransaction, MaterialEditState before,

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "processor/material/PreparedMaterial.h"
@@ -110,7 +111,8 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (WorkerLin
         layerFiles[(size_t) ((start + i) % numSlots)] = files.getReference (i);
     if (stale())
         return change;
-    if (const auto refusal = SharedMaterialDecoder::refusalOfTotal (layerFiles); refusal.isNotEmpty())
+    const auto budget = current.budget.value_or (MaterialBudget {});
+    if (const auto refusal = SharedMaterialDecoder::refusalOfTotal (layerFiles, budget); refusal.isNotEmpty())
     {
         change.error = refusal;
         return change;
@@ -142,6 +144,27 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::prepareFiles (WorkerLin
     return change;
 }
 
+MaterialBudget ZorelAudioProcessor::budgetKeeping (const SlotFlags& reserved) const
+{
+    const juce::ScopedLock lock (materialLock);
+    MaterialBudget budget;
+    budget.totalBytes = materialTotalBytes;
+    budget.revisions = slotRevisions;
+    std::vector<const PreparedMaterial*> held;
+    for (size_t i = 0; i < (size_t) numSlots; ++i)
+    {
+        const auto& slot = materialSlots[i];
+        if (reserved[i] || slot.material == nullptr)
+            continue;
+        const bool counted = std::find (held.begin(), held.end(), slot.material.get()) != held.end();
+        if (! counted)
+            held.push_back (slot.material.get());
+        budget.kept.push_back ({ slot.source != nullptr ? *slot.source : juce::File(),
+                                 counted ? 0 : SharedMaterialDecoder::bytesHeldBy (*slot.material) });
+    }
+    return budget;
+}
+
 void ZorelAudioProcessor::loadMaterialFilesAsync (int start, const juce::Array<juce::File>& files,
                                                   std::function<void (PreparationResult, const juce::String&)> completion)
 {
@@ -155,7 +178,13 @@ void ZorelAudioProcessor::loadMaterialFilesAsync (int start, const juce::Array<j
     SlotFlags flags {};
     for (int i = 0; i < std::min (files.size(), numSlots); ++i)
         flags[(size_t) ((start + i) % numSlots)] = true;
-    auto request = reserveMaterialRequest (flags);
+    MaterialRequest request;
+    {
+        // The layers the load keeps are counted as they are when it is reserved.
+        const juce::ScopedLock lock (materialLock);
+        request = reserveMaterialRequest (flags);
+        request.budget = budgetKeeping (flags);
+    }
     request.transactionName = files.size() > 1 ? "Load Materials" : "Load Material";
 
     auto copy = request;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -17,6 +18,10 @@ class PreparedMaterial;
 
 inline constexpr int numMaterialSlots = 6;
 inline constexpr int numLayerMaterialParameters = 14;
+
+// 2 GiB of decoded stereo float audio: two files of the longest one layer takes
+// (PreparedMaterialReader::maxFrames).
+inline constexpr juce::int64 maxMaterialTotalBytes = juce::int64 { 1 } << 31;
 
 using LayerMaterialParameters = std::array<float, numLayerMaterialParameters>;
 
@@ -51,6 +56,26 @@ struct MaterialEditState
     std::array<juce::ValueTree, numMaterialSlots> layerModulation;
 };
 
+// A layer a load leaves as it is, as taken when the load is reserved: the file
+// it names and what its material holds in memory (nothing when an earlier kept
+// layer holds the same material). The file may have changed or gone since it
+// was decoded, so the memory is what it costs.
+struct KeptLayer
+{
+    juce::File file;
+    juce::int64 bytes = 0;
+};
+
+// The layers a load keeps and the total they share with the ones it brings, as
+// taken with its reservation; the revisions tell the commit whether a kept
+// layer changed meanwhile.
+struct MaterialBudget
+{
+    std::vector<KeptLayer> kept;
+    juce::int64 totalBytes = maxMaterialTotalBytes;
+    std::array<int, numMaterialSlots> revisions {};
+};
+
 // A reserved edit: the generations its slots received, and what it will install.
 struct MaterialRequest
 {
@@ -61,6 +86,7 @@ struct MaterialRequest
     juce::File presetFile;
     std::optional<HostPresetPresentation> presentation;
     std::optional<int> instanceColourId;
+    std::optional<MaterialBudget> budget; // for a load of files
     bool beginNewTransaction = true;
     bool recordInHistory = false;
 

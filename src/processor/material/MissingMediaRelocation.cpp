@@ -1,3 +1,4 @@
+#include "processor/material/SharedMaterialDecoder.h"
 #include "processor/presets/ContentLibrary.h"
 #include "processor/PluginProcessor.h"
 #include "processor/presets/PresetManager.h"
@@ -61,6 +62,7 @@ void ZorelAudioProcessor::relocateMissingMaterialsAsync (Relocations relocations
         if (const auto slots = missingSlotsOf (relocations, materialSlots))
         {
             request = reserveMaterialRequest (*slots);
+            request.budget = budgetKeeping (*slots);
             request.transactionName = "Relocate Missing Media";
             stateBefore = createPresetState();
             presetBefore = getCurrentPreset();
@@ -78,6 +80,17 @@ void ZorelAudioProcessor::relocateMissingMaterialsAsync (Relocations relocations
     {
         PreparedChange accumulated;
         accumulated.request = request;
+        // The files one at a time below would each fit alone; together with
+        // the layers that stay they must fit as well.
+        std::vector<juce::File> layerFiles ((size_t) numMaterialSlots);
+        for (const auto& [slot, file] : relocations)
+            layerFiles[(size_t) slot] = file;
+        const auto refusal = SharedMaterialDecoder::refusalOfTotal (layerFiles, *request.budget);
+        if (refusal.isNotEmpty())
+        {
+            accumulated.error = refusal;
+            return accumulated;
+        }
         for (const auto& [slot, file] : relocations)
         {
             bool current = false;

@@ -1,4 +1,5 @@
 #include "processor/material/MaterialUndoAction.h"
+#include "processor/material/SharedMaterialDecoder.h"
 
 namespace zorel
 {
@@ -25,6 +26,11 @@ ZorelAudioProcessor::PreparationResult ZorelAudioProcessor::commitPreparedChange
         return PreparationResult::superseded;
     if (change.error.isNotEmpty())
         return PreparationResult::failed;
+    if (const auto over = layerPastTotal (request); over >= 0)
+    {
+        change.error = SharedMaterialDecoder::doesNotFitMessage (over);
+        return PreparationResult::failed;
+    }
     if (! request.isPresetLoad())
     {
         commitMaterialEdit (change);
@@ -38,6 +44,23 @@ ZorelAudioProcessor::PreparationResult ZorelAudioProcessor::commitPreparedChange
         return commitUndoablePresetLoad (change);
     replaceStateDirectly (change);
     return PreparationResult::applied;
+}
+
+int ZorelAudioProcessor::layerPastTotal (const MaterialRequest& request) const
+{
+    // A load counted the layers it keeps as they were when it was reserved. One
+    // committed meanwhile on other layers (two loads dropped in quick
+    // succession) changed them: the load is counted again as it would leave the
+    // sound, by what the materials hold.
+    const auto& budget = request.budget;
+    if (! budget)
+        return -1;
+    bool keptChanged = false;
+    for (size_t i = 0; i < (size_t) numSlots; ++i)
+        keptChanged = keptChanged || (! request.edit.affected[i] && budget->revisions[i] != slotRevisions[i]);
+    if (! keptChanged)
+        return -1;
+    return SharedMaterialDecoder::firstLayerOverTotalHeld (materialSlots, request.edit, budget->totalBytes);
 }
 
 void ZorelAudioProcessor::commitMaterialEdit (PreparedChange& change)

@@ -110,7 +110,10 @@ ZorelAudioProcessor::PreparedChange ZorelAudioProcessor::preparePreset (WorkerLi
 
     if (stale())
         return change;
-    if (const auto refusal = SharedMaterialDecoder::refusalOfTotal (layerFiles); refusal.isNotEmpty())
+    // A whole sound keeps no layer: its files are all it holds.
+    MaterialBudget budget;
+    link.visit ([&] (ZorelAudioProcessor& processor) { budget.totalBytes = processor.materialTotalBytes; });
+    if (const auto refusal = SharedMaterialDecoder::refusalOfTotal (layerFiles, budget); refusal.isNotEmpty())
     {
         change.error = refusal;
         return change;

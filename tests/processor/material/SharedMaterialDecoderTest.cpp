@@ -67,6 +67,13 @@ TEST (SharedMaterialDecoder, CountsEachDistinctFileOnceAgainstTheTotal)
     const auto c = sparseWav (folder / "c.wav", longest);
     const auto small = sparseWav (folder / "small.wav", 1000);
     const juce::File none;
+    const auto linkTo = [&] (const juce::File& target, const char* name)
+    {
+        const auto link = folder / name;
+        EXPECT_TRUE (target.createSymbolicLink (link, true));
+        return link;
+    };
+    const auto throughFolder = linkTo (folder.folder, "linked folder").getChildFile ("a.wav");
 
     struct Case
     {
@@ -79,6 +86,8 @@ TEST (SharedMaterialDecoder, CountsEachDistinctFileOnceAgainstTheTotal)
         { "a short file beyond the whole total", { a, b, a, none, small }, 4 },
         { "a third long file", { a, a, b, c, a }, 3 },
         { "a third behind missing and empty layers", { folder / "gone.wav", a, none, b, folder.folder, c }, 5 },
+        { "six names of one long file", { a, linkTo (a, "1.wav"), linkTo (a, "2.wav"), throughFolder, linkTo (a, "3.wav"), a }, -1 },
+        { "links to two long files and a third", { linkTo (a, "4.wav"), linkTo (b, "5.wav"), throughFolder, c }, 3 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (SharedMaterialDecoder::firstLayerOverTotal (c.layers), c.refused) << c.what;
@@ -103,6 +112,46 @@ TEST (SharedMaterialDecoder, SixLayersOfOneFileShareOneDecodeAndKeepTheirOwnMark
         EXPECT_EQ (slot.material == first.material, i != 3) << "layer " << i + 1;
         EXPECT_EQ (slot.markers.markers.size(), i == 2 ? 1u : 0u) << "layer " << i + 1;
     }
+}
+
+TEST (SharedMaterialDecoder, LinksToOneFileShareOneDecodeAndFit)
+{
+    test::TempFolder folder;
+    const auto tone = test::writeSineWav (folder / "tone.wav", 440.0, 0.1);
+    juce::Array<juce::File> names { tone };
+    for (const auto* name : { "1.wav", "2.wav", "3.wav", "4.wav" })
+    {
+        ASSERT_TRUE (tone.createSymbolicLink (folder / name, true));
+        names.add (folder / name);
+    }
+    ASSERT_TRUE (folder.folder.createSymbolicLink (folder / "linked", true));
+    names.add (folder / "linked/tone.wav");
+
+    // Room for the one file, not for two.
+    const auto oneFile = [] (ZorelAudioProcessor& processor) { processor.materialTotalBytes = 4800 * 2 * sizeof (float); };
+    const auto expectOneDecode = [] (ZorelAudioProcessor& processor)
+    {
+        const auto first = processor.captureMaterialSlotState (0).material;
+        ASSERT_NE (first, nullptr);
+        for (int i = 1; i < 6; ++i)
+            EXPECT_EQ (processor.captureMaterialSlotState (i).material, first) << "layer " << i + 1;
+    };
+
+    juce::MemoryBlock state;
+    {
+        ZorelAudioProcessor dropped;
+        oneFile (dropped);
+        test::Outcome outcome;
+        dropped.loadMaterialFilesAsync (0, names, outcome.callback());
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return outcome.calls > 0; }));
+        ASSERT_EQ (outcome.result, PreparationResult::applied) << outcome.message;
+        expectOneDecode (dropped);
+        dropped.getStateInformation (state);
+    }
+    ZorelAudioProcessor restored;
+    oneFile (restored);
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    expectOneDecode (restored);
 }
 
 TEST (SharedMaterialDecoder, AStateBeyondTheTotalIsRefusedAndTheSoundKept)
