@@ -419,7 +419,6 @@ TEST_F (EditorGestures, AnEqHandleHeldWhileTheRackMovesFollowsOnlyThePointer)
     auto& eq = editor->getControlPanel()->fxPanel().eqPanel;
     auto& frequency = eq.frequencyKnob.primarySlider;
     const auto handle = eq.curve.point (eq.getSelectedBand());
-    gestures.emplace (processor);
     test::PeerMouse mouse (eq.curve);
     mouse.press (handle);
     mouse.dragTo (handle + juce::Point<float> (1.0f, 0.0f));
