@@ -79,6 +79,14 @@ inline constexpr std::array<ExtraFxTarget, kNumExtraFxTargets> extraFxTargets = 
     } };
 }();
 
+// Built by the compiler; a row missing from the list above would be left empty.
+static_assert ([] {
+    for (const auto& row : extraFxTargets)
+        if (row.parameterId.empty() || row.label.empty())
+            return false;
+    return true;
+}());
+
 // Position of an effect target's parameter in the table, -1 when it is none.
 constexpr int extraFxIndex (std::string_view parameterId) noexcept
 {

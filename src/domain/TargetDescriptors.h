@@ -147,6 +147,18 @@ constexpr std::array<TargetDescriptor, kNumModulationTargets> makeTargetDescript
 
 inline constexpr std::array<TargetDescriptor, kNumModulationTargets> targetDescriptors = detail::makeTargetDescriptors();
 
+// The compiler builds the table, so nothing can write it and no thread waits for
+// it; a row left out of the sources above would leave its index unnamed.
+static_assert (kFirstExtraFxTarget + kNumExtraFxTargets == kNumModulationTargets);
+static_assert ([] {
+    for (const auto& row : targetDescriptors)
+        if (row.parameterId.empty())
+            return false;
+    return true;
+}());
+static_assert (targetDescriptors[63].parameterId == "gain");
+static_assert (targetDescriptors[110].globalSlot == 43);
+
 // The layer parameter a layer target stands for (its layer is the row's `layer`).
 // Only meaningful for layer targets.
 constexpr LayerParameter layerParameterOf (int target) noexcept

@@ -2,9 +2,9 @@
 
 #include "editor/PluginEditor.h"
 #include "editor/UpdateChecker.h"
-#include "ui/EmbeddedArt.h"
 #include "params/ParameterCatalog.h"
 #include "processor/DebugLog.h"
+#include "processor/EditorArtLifetime.h"
 #include "processor/presets/PresetFile.h"
 #include "processor/presets/PresetManager.h"
 #include "processor/presets/ZorelSettings.h"
@@ -32,7 +32,7 @@ ZorelAudioProcessor::ZorelAudioProcessor()
     stalledworkers::freeFinished();
     DebugLog::attach();
     updateChecker = UpdateChecker::shared (shouldCheckForUpdates);
-    editorArt = EmbeddedArt::acquire();
+    editorArt = EditorArtLifetime::hold();
     cacheParameterPointers();
     seedEqFrequencyCache();
 

@@ -23,7 +23,7 @@
 namespace zorel
 {
 class UpdateChecker;
-class EmbeddedArt;
+class EditorArtLifetime;
 class LayerEditingController;
 class WorkerLink;
 struct MissingMediaSearch;
@@ -326,7 +326,7 @@ private:
     bool engineBypassed = false;
     std::shared_ptr<UpdateChecker> updateChecker;
     // The editor's decoded images outlive its windows while the instance lives.
-    std::shared_ptr<EmbeddedArt> editorArt;
+    std::shared_ptr<EditorArtLifetime> editorArt;
 
     juce::File currentPresetFile;
     juce::String cleanFingerprint, currentPresetName, pendingLoadWarnings, pendingRecoveryNote;

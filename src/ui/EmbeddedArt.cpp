@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "processor/EditorArtLifetime.h"
+
 #include <ZorelFrontplateAssets.h>
 #include <ZorelGrainCloudAssets.h>
 
@@ -31,13 +33,17 @@ std::shared_ptr<EmbeddedArt> EmbeddedArt::acquire()
 {
     static std::mutex lock;
     static std::weak_ptr<EmbeddedArt> current;
-    const std::scoped_lock held (lock);
-    auto art = current.lock();
-    if (art == nullptr)
+    std::shared_ptr<EmbeddedArt> art;
     {
-        art = std::make_shared<EmbeddedArt>();
-        current = art;
+        const std::scoped_lock held (lock);
+        art = current.lock();
+        if (art == nullptr)
+        {
+            art = std::make_shared<EmbeddedArt>();
+            current = art;
+        }
     }
+    EditorArtLifetime::keep (art);
     return art;
 }
 

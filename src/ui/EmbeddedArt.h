@@ -8,18 +8,18 @@
 namespace zorel
 {
 // The built-in front plate, the two overlays and the grain cloud's reticle,
-// decoded once per process and shared: every processor and editor holds the
-// record, so reopening a window or opening a second instance's decodes nothing,
-// and the pixels go with the last holder. A processor torn down off the message
-// thread holds that thread still meanwhile, so the pixels are always freed with
-// the message thread's say-so, and never at library unload (the framework's
-// image cache is not used: its timer may be torn down off the message thread
-// when a host unloads the bundle). Each image is decoded on its first use, on
-// the message thread.
+// decoded once per process and shared: every editor holds the record and hands
+// it to the processors' EditorArtLifetime, so reopening a window or opening a
+// second instance's decodes nothing, and the pixels go with the last holder.
+// A processor torn down off the message thread holds that thread still
+// meanwhile, so the pixels are always freed with the message thread's say-so,
+// and never at library unload (the framework's image cache is not used: its
+// timer may be torn down off the message thread when a host unloads the
+// bundle). Each image is decoded on its first use, on the message thread.
 class EmbeddedArt
 {
 public:
-    // The record, made when no holder exists. Any thread.
+    // The record, made when no holder exists; kept while a processor lives. Any thread.
     static std::shared_ptr<EmbeddedArt> acquire();
 
     const juce::Image& frontPlate();

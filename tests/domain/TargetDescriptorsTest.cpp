@@ -213,14 +213,4 @@ TEST (TargetDescriptors, EffectRowsAreTheEffectTable)
     EXPECT_EQ (extraFxTargets[39].label, "Delay Time L (ms)");
     EXPECT_EQ (extraFxTargets[41].parameterId, "fx_space_duck");
 }
-
-TEST (TargetDescriptors, TablesAreConstantsOfTheProgram)
-{
-    // Built at compile time: nothing can write them and no thread needs to wait for them.
-    static_assert (targetDescriptors.size() == 114);
-    static_assert (targetDescriptors[63].parameterId == "gain");
-    static_assert (targetDescriptors[110].globalSlot == 43);
-    static_assert (extraFxTargets.size() == 42);
-    SUCCEED();
-}
 } // namespace

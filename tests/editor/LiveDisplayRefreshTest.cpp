@@ -1,12 +1,18 @@
 // The editor's display frames against the real processor: the refresh setting,
 // the meters taken by exchange, launch reports turned into LED and grain flashes,
-// and, with the audio thread running, meters, grains and the trigger arc moving.
+// each new trigger arc drawn on the ring, and, with the audio thread running,
+// meters, grains and the trigger arc moving.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "editor/LiveDisplayFrames.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "processor/ProcessorRig.h"
@@ -137,6 +143,53 @@ TEST_F (LiveDisplayRefresh, AHiddenEditorRendersNothing)
     processor.getOutputMeters()[0].store (0.95f);
     editor.refreshLiveDisplay (t + 0.001);
     EXPECT_FLOAT_EQ (meter.heldPeak (0), 0.9f) << "too early for the next frame";
+}
+
+// The audio rendered between display frames on this thread: each new trigger
+// arc repaints the square around the selector's ring, and the window draws it
+// there, also when the arc goes out. The frames render the audio until the arc
+// has changed, and the wait is for the drawing.
+TEST_F (LiveDisplayRefresh, EachNewTriggerArcIsDrawnOnTheRing)
+{
+    test::ProcessorRig rig;
+    rig.loadSine (0, 220.0, 0.5f);
+    ZorelAudioProcessorEditor editor (*rig);
+    test::DesktopWindow window (editor);
+    auto& selector = editor.getPerformancePanel()->selectorPanel;
+    const auto ring = livedisplay::triggerArcArea (selector.getWidth(), selector.getHeight(), selector.extraHeight);
+    ASSERT_FALSE (ring.isEmpty());
+    ASSERT_TRUE (pumpUntil ([&selector] { return selector.paints.count > 0; })) << "the window's first drawing";
+    double t = clock.now() + 10.0;
+
+    struct Step
+    {
+        const char* what;
+        std::function<std::vector<test::TimedMessage>()> change;
+        bool lit;
+    };
+    const Step steps[] = {
+        { "a note starts", [] { return std::vector<test::TimedMessage> { { 0, juce::MidiMessage::noteOn (1, 60, 0.8f) } }; }, true },
+        { "the character changes", [&rig] { rig.set ("scheduler_character", 0.2f); return std::vector<test::TimedMessage> {}; }, true },
+        { "the character falls to nothing", [&rig] { rig.set ("scheduler_character", 0.0f); return std::vector<test::TimedMessage> {}; }, false },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        ASSERT_TRUE (runPosted());
+        selector.paints.reset();
+        const auto before = selector.triggerArc;
+        auto events = step.change();
+        for (int block = 0; block < 400 && ! livedisplay::differs (selector.triggerArc, before); ++block)
+        {
+            rig.render (rig.maxBlock, std::exchange (events, {}));
+            editor.refreshLiveDisplay (t += frame);
+        }
+        ASSERT_TRUE (livedisplay::differs (selector.triggerArc, before));
+        EXPECT_EQ (std::any_of (selector.triggerArc.begin(), selector.triggerArc.end(), [] (float v) { return v > 0.05f; }),
+                   step.lit);
+        EXPECT_TRUE (pumpUntil ([&] { return selector.paints.area.contains (ring); }))
+            << "drawn: " << selector.paints.area.toString() << " of " << ring.toString();
+    }
 }
 
 // The audio thread renders held notes on a generated material while the

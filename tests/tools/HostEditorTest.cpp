@@ -1,5 +1,7 @@
 #include "ToolRunner.h"
 
+#include <cstdlib>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
@@ -136,6 +138,68 @@ TEST (HostEditor, TheEditorOpensAtTheChosenScale)
         EXPECT_NEAR (image.getHeight(), c.height, 1) << c.percent;
         EXPECT_GT (countColours (image), 1);
     }
+}
+
+// The plug-in's settings file while it lives: the person's own, for the tool
+// started meanwhile.
+class ScopedSettingsFile
+{
+public:
+    explicit ScopedSettingsFile (const juce::File& file)
+        : previous (juce::SystemStats::getEnvironmentVariable (variable, {})), hadPrevious (::getenv (variable) != nullptr)
+    {
+        ::setenv (variable, file.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedSettingsFile()
+    {
+        if (hadPrevious)
+            ::setenv (variable, previous.toRawUTF8(), 1);
+        else
+            ::unsetenv (variable);
+    }
+
+private:
+    static constexpr const char* variable = "ZOREL_SETTINGS_FILE";
+    juce::String previous;
+    bool hadPrevious;
+};
+
+// A setting changed in the open editor of a run at a chosen scale goes to the
+// tool's copy of the settings, not to the person's file: here a tick of the
+// start-up tutorial's "on startup" switch, which saves at once. The tutorial is
+// then closed, and a press on the workbench's Magnify lets the tool go on (and
+// shows that the clicks reached the plug-in: the tutorial covered the knob).
+TEST (HostEditor, ASettingChangedInTheOpenEditorLeavesThePersonsFileAlone)
+{
+    if (! xvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    if (! xdotoolAvailable() || ! screenGrabberAvailable())
+        GTEST_SKIP() << "xdotool or ImageMagick's import is not installed";
+
+    ScratchFolder scratch;
+    const auto person = scratch.file ("settings.xml");
+    ASSERT_TRUE (person.replaceWithText ("<ZorelSettings checkForUpdatesOnStartup=\"0\" tutorialOnStartup=\"1\"/>\n"));
+    const auto own = person.loadFileAsString();
+    const ScopedSettingsFile settings (person);
+
+    // Design pixels at 100 %: the tutorial's card, its "on startup" switch and its
+    // Close button, over the start-up sound's editor. The Close button's place
+    // shows the bright wordmark (a mean of about 0.2) until the card covers it
+    // (about 0.09).
+    ClicksFirst first;
+    first.clicks = { { 480, 609 }, { 827, 75 } };
+    first.wait = { 791, 61, 72, 28 };
+    first.below = 0.15f;
+    const auto run = runToolHoldingPointer ({ "--play-with-editor", "--seconds", "0.3", "--screenshot",
+                                              scratch.path ("editor.png"), "--editor-scale", "100", "--count-gestures",
+                                              "--await-gesture" },
+                                            { 543, 104 }, { 543, 80 }, first);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    const auto log = run.out + run.err;
+    EXPECT_TRUE (log.contains ("a gesture began; rendering")) << log;
+    EXPECT_FALSE (log.contains ("never showed")) << log;
+    EXPECT_EQ (person.loadFileAsString(), own);
 }
 
 // Bright pixels down the output meter's left ladder (design x 885-887, below

@@ -92,7 +92,8 @@ ToolRun runTool (const juce::StringArray& arguments, bool underXvfb)
     return run (command);
 }
 
-ToolRun runToolHoldingPointer (const juce::StringArray& arguments, juce::Point<int> press, juce::Point<int> dragTo)
+ToolRun runToolHoldingPointer (const juce::StringArray& arguments, juce::Point<int> press, juce::Point<int> dragTo,
+                               const ClicksFirst& first)
 {
     // A press that reaches the screen before the editor's own window is mapped
     // goes to whatever lies beneath, which then keeps the pointer until the button
@@ -101,8 +102,11 @@ ToolRun runToolHoldingPointer (const juce::StringArray& arguments, juce::Point<i
     // first press on the pad's small handle is now and then lost even so (seen
     // about once in ten runs; a second press lands), so an unanswered press is
     // released, logged and made again, at most three times.
-    static constexpr const char* script = R"(log="$0" pressX="$1" pressY="$2" dragX="$3" dragY="$4"
-shift 4
+    // Clicks to make first wait for what they are meant for to show: until the
+    // mean brightness of the screen's region `wait` lies between 0.05 (above a
+    // window not drawn yet) and `below`.
+    static constexpr const char* script = R"script(log="$0" pressX="$1" pressY="$2" dragX="$3" dragY="$4" wait="$5" below="$6" clicks="$7"
+shift 7
 "$@" 2>"$log" &
 tool=$!
 polls=0
@@ -111,6 +115,20 @@ until grep -q "editor showing, awaiting a gesture" "$log"; do
   polls=$((polls + 1)); [ "$polls" -gt 300 ] && break
   sleep 0.1
 done
+if [ "$clicks" != none ]; then
+  polls=0
+  until awk -v m="$(import -window root -crop "$wait" -format '%[fx:mean]' info: 2>/dev/null)" -v b="$below" 'BEGIN { exit !(m > 0.05 && m < b) }'; do
+    kill -0 "$tool" 2>/dev/null || break
+    polls=$((polls + 1)); [ "$polls" -gt 300 ] && { echo "what the clicks are for never showed" >&2; break; }
+    sleep 0.1
+  done
+  set -- $clicks "$@"
+  while [ "$1" != "--" ]; do
+    xdotool mousemove "$1" "$2" click 1
+    shift 2
+  done
+  shift
+fi
 presses=0
 while [ "$presses" -lt 3 ]; do
   presses=$((presses + 1))
@@ -129,12 +147,19 @@ done
 wait "$tool"; status=$?
 xdotool mouseup 1
 cat "$log" >&2
-exit "$status")";
+exit "$status")script";
+    // The framework leaves empty arguments out of a child's command line.
+    juce::String clickList;
+    for (const auto& click : first.clicks)
+        clickList << click.x << " " << click.y << " ";
+    clickList = clickList.isEmpty() ? juce::String ("none") : clickList + "--";
+    const auto wait = juce::String (first.wait.getWidth()) + "x" + juce::String (first.wait.getHeight()) + "+"
+                    + juce::String (first.wait.getX()) + "+" + juce::String (first.wait.getY());
     const juce::TemporaryFile log ("-" + juce::String ((int) ::getpid()) + ".log");
     juce::StringArray command { findOnPath ("xvfb-run").getFullPathName(), "-a", "-s", "-screen 0 1920x1080x24",
                                 "/bin/sh", "-c", script, log.getFile().getFullPathName(),
                                 juce::String (press.x), juce::String (press.y), juce::String (dragTo.x),
-                                juce::String (dragTo.y), ZOREL_RENDER_EXECUTABLE, "--plugin",
+                                juce::String (dragTo.y), wait, juce::String (first.below), clickList, ZOREL_RENDER_EXECUTABLE, "--plugin",
                                 pluginBundle().getFullPathName() };
     command.addArray (arguments);
     return run (command);
@@ -154,6 +179,11 @@ bool xvfbRunAvailable()
 bool xdotoolAvailable()
 {
     return findOnPath ("xdotool") != juce::File();
+}
+
+bool screenGrabberAvailable()
+{
+    return findOnPath ("import") != juce::File();
 }
 
 juce::Array<juce::var> parseParameterList (const ToolRun& run)

@@ -4,6 +4,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 // Runs the built zorel-render against the built bundle in a scratch folder.
 namespace zorel_render_test
 {
@@ -35,11 +37,23 @@ private:
 // Runs the tool with --plugin and the given arguments; underXvfb wraps it in xvfb-run -a.
 ToolRun runTool (const juce::StringArray& arguments, bool underXvfb = false);
 
+// Clicks made before the press, once what they are meant for shows: when the
+// mean brightness of `wait` (screen pixels) lies above 0.05, where a window not
+// yet drawn lies, and below `below`.
+struct ClicksFirst
+{
+    std::vector<juce::Point<int>> clicks;
+    juce::Rectangle<int> wait;
+    float below = 0.0f;
+};
+
 // Runs the tool under xvfb-run with --await-gesture among the arguments and,
-// once its editor shows, presses the left button at `press` (editor pixels: the
-// tool's window sits at the screen's origin and no window manager moves it),
-// drags to `dragTo` and keeps the button down until the tool has exited.
-ToolRun runToolHoldingPointer (const juce::StringArray& arguments, juce::Point<int> press, juce::Point<int> dragTo);
+// once its editor shows, makes the clicks of `first`, then presses the left
+// button at `press` (editor pixels: the tool's window sits at the screen's
+// origin and no window manager moves it), drags to `dragTo` and keeps the
+// button down until the tool has exited.
+ToolRun runToolHoldingPointer (const juce::StringArray& arguments, juce::Point<int> press, juce::Point<int> dragTo,
+                               const ClicksFirst& first = {});
 
 // Runs the image tool (tools/zorel-images) under xvfb-run, writing into `folder`.
 ToolRun runImageTool (const juce::File& folder);
@@ -49,6 +63,8 @@ ToolRun runToolWithoutPlugin (const juce::StringArray& arguments);
 
 bool xvfbRunAvailable();
 bool xdotoolAvailable();
+// ImageMagick's import, which reads the screen for ClicksFirst's wait.
+bool screenGrabberAvailable();
 
 // --list-params of a run, as parsed JSON; fails the test when it is not an array.
 juce::Array<juce::var> parseParameterList (const ToolRun& run);

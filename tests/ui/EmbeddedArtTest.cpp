@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "processor/PluginProcessor.h"
 #include "ui/EmbeddedArt.h"
 
 namespace zorel
@@ -22,6 +23,26 @@ TEST (EmbeddedArt, IsDecodedOnceWhileHeldAndFreedWithTheLastHolder)
     const std::weak_ptr<EmbeddedArt> gone = second;
     second.reset();
     EXPECT_TRUE (gone.expired());
+    EXPECT_NE (EmbeddedArt::acquire()->frontPlate(), plate) << "a new record decodes again";
+}
+
+// Between two editors of an instance nothing holds the images but the
+// processor, which knows them only as something to keep.
+TEST (EmbeddedArt, IsKeptWhileAProcessorLivesAndGoesWithTheLast)
+{
+    std::weak_ptr<EmbeddedArt> kept;
+    juce::Image plate;
+    {
+        ZorelAudioProcessor first;
+        auto second = std::make_unique<ZorelAudioProcessor>();
+        plate = EmbeddedArt::acquire()->frontPlate();
+        kept = EmbeddedArt::acquire();
+        EXPECT_FALSE (kept.expired()) << "no editor holds it; the processors do";
+        EXPECT_EQ (EmbeddedArt::acquire()->frontPlate(), plate) << "decoded once";
+        second.reset();
+        EXPECT_FALSE (kept.expired()) << "one processor keeps it";
+    }
+    EXPECT_TRUE (kept.expired()) << "the last processor frees it";
     EXPECT_NE (EmbeddedArt::acquire()->frontPlate(), plate) << "a new record decodes again";
 }
 

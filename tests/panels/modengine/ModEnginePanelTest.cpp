@@ -298,12 +298,18 @@ TEST_F (ModEnginePanelTest, RemovingTheSelectedModuleIsOneUndoableStep)
     EXPECT_NE (tabFor (ModulatorId::module1), nullptr);
     EXPECT_EQ (undo.getUndoDescription(), "Add Modulation Target") << "one step undone";
 
-    for (const auto refused : { ModulatorId::key, ModulatorId::module4 })
+    struct Refused
     {
+        ModulatorId source;
+        bool active;
+    };
+    for (const auto& refused : { Refused { ModulatorId::key, true }, Refused { ModulatorId::module4, false } })
+    {
+        SCOPED_TRACE (static_cast<int> (refused.source));
         const auto before = undo.getUndoDescription();
-        model.removeSource (refused);
+        model.removeSource (refused.source);
         EXPECT_EQ (undo.getUndoDescription(), before) << "fixed and empty slots are refused";
-        EXPECT_EQ (model.configuration (ModulatorId::key).active, true);
+        EXPECT_EQ (model.configuration (refused.source).active, refused.active);
     }
 }
 

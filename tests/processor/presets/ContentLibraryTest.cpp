@@ -59,25 +59,42 @@ TEST_F (LibraryRoot, RootsFollowTheEnvironmentAtEveryCall)
     EXPECT_EQ (ContentLibrary::defaultRoot(), root());
 }
 
+// The factory folder of a bundle is looked for two levels above the binary,
+// here the test executable, where every test binary of the build looks too.
+juce::File bundledFactoryFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+        .getParentDirectory()
+        .getParentDirectory()
+        .getChildFile ("Resources/Factory");
+}
+
+// Held by a case while it relies on what sits in that folder, so that a case
+// making the folder in another process (ctest runs them side by side) waits
+// for one reading it to end, and the other way round.
+class BundledFactoryFolderLock
+{
+public:
+    BundledFactoryFolderLock() { lock.enter(); }
+    ~BundledFactoryFolderLock() { lock.exit(); }
+
+private:
+    juce::InterProcessLock lock { "zorel-tests-" + juce::String::toHexString (bundledFactoryFolder().hashCode64()) };
+};
+
 TEST (LibraryDefaultRoot, IsInTheDocumentsFolderWhenTheVariableIsUnsetOrEmpty)
 {
+    const BundledFactoryFolderLock noBundleMadeMeanwhile;
     TempFolder home;
     ScopedEnv homeVariable ("HOME", home.folder.getFullPathName().toRawUTF8());
     const auto expected = home.folder.getChildFile ("Documents/VST3 Presets/Zorel");
-    const auto bundled = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                             .getParentDirectory()
-                             .getParentDirectory()
-                             .getChildFile ("Resources/Factory");
+    ASSERT_FALSE (bundledFactoryFolder().getParentDirectory().exists()) << "left behind by an earlier run";
 
     for (const char* value : { static_cast<const char*> (nullptr), "" })
     {
         ScopedEnv rootVariable ("ZOREL_LIBRARY_ROOT", value);
         EXPECT_EQ (ContentLibrary::defaultRoot(), expected);
-        // A bundle folder made by another test at the same time takes precedence.
-        if (const auto factory = ContentLibrary::factoryRoot(); factory != bundled)
-        {
-            EXPECT_EQ (factory, expected.getChildFile ("Factory"));
-        }
+        EXPECT_EQ (ContentLibrary::factoryRoot(), expected.getChildFile ("Factory"));
     }
 }
 
@@ -425,19 +442,16 @@ TEST_F (LibraryRoot, ConcurrentImportsOfOneFileShareOneCopy)
     EXPECT_EQ (namesIn (root().getChildFile ("materials")), juce::StringArray ("loop.wav"));
 }
 
-// The factory folder inside the plug-in bundle: found two levels above the
-// binary, here the test executable. The folder is made for the test and
-// removed afterwards; the user root lives in a temporary home.
+// The factory folder inside the plug-in bundle, made for the test and removed
+// afterwards; the user root lives in a temporary home.
 class BundledFactory : public ::testing::Test
 {
 protected:
+    const BundledFactoryFolderLock folderIsOurs;
     TempFolder home;
     ScopedEnv homeVariable { "HOME", home.folder.getFullPathName().toRawUTF8() };
     ScopedEnv rootVariable { "ZOREL_LIBRARY_ROOT", nullptr };
-    juce::File bundle = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getParentDirectory()
-                            .getParentDirectory()
-                            .getChildFile ("Resources/Factory");
+    juce::File bundle = bundledFactoryFolder();
     juce::File userRoot = home.folder.getChildFile ("Documents/VST3 Presets/Zorel");
     bool created = false;
 

@@ -91,8 +91,10 @@ void writePng (const juce::Image& image, const juce::File& file)
     if (! file.replaceWithData (encoded.getData(), encoded.getDataSize()))
         throw ToolError ("cannot write " + file.getFullPathName());
 }
-// While it lives the plug-in reads a copy of its settings file that differs only
-// in the editor's scale; the person's own file is never written.
+// While it lives the plug-in reads and writes a copy of its settings file that
+// differs only in the editor's scale; the person's own file is never written,
+// not even when a scale or theme is chosen in the open editor, so it must live
+// until the editor has closed.
 class ScopedEditorScale
 {
 public:
@@ -148,22 +150,20 @@ void saveEditorScreenshot (juce::AudioPluginInstance& instance, const juce::File
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         throw ToolError ("--screenshot needs an X display (run under xvfb-run -a)");
 
+    const ScopedEditorScale scale (editorScalePercent);
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    for (int build = 1; build <= juce::jmax (1, timedBuilds); ++build)
     {
-        const ScopedEditorScale scale (editorScalePercent);
-        for (int build = 1; build <= juce::jmax (1, timedBuilds); ++build)
+        if (editor != nullptr)
         {
-            if (editor != nullptr)
-            {
-                editor.reset();
-                pumpMessages (50);
-            }
-            const auto started = juce::Time::getMillisecondCounterHiRes();
-            editor.reset (instance.createEditorIfNeeded());
-            const auto took = juce::Time::getMillisecondCounterHiRes() - started;
-            if (timedBuilds > 0)
-                logLine ("editor build " + juce::String (build) + ": " + juce::String (took, 1) + " ms");
+            editor.reset();
+            pumpMessages (50);
         }
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        editor.reset (instance.createEditorIfNeeded());
+        const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+        if (timedBuilds > 0)
+            logLine ("editor build " + juce::String (build) + ": " + juce::String (took, 1) + " ms");
     }
 
     if (editor == nullptr)
