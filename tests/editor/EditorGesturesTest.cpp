@@ -301,6 +301,7 @@ TEST_F (EditorGestures, ADelayTimeHeldWhileSyncFlipsStopsWritingEitherTime)
 TEST_F (EditorGestures, AnEqHandleHeldWhileTheRackMovesFollowsOnlyThePointer)
 {
     open();
+    gestures.emplace (processor);
     auto& eq = editor->getControlPanel()->fxPanel().eqPanel;
     auto& frequency = eq.frequencyKnob.primarySlider;
     const auto handle = eq.curve.point (eq.getSelectedBand());
