@@ -3,7 +3,8 @@
 // editor at 125 % and 150 %, whose panel transforms put their origins on
 // fractions of a device pixel: each copy looks as its direct drawing there, and
 // a resize, which moves them by fractions of a pixel at every frame, draws them
-// rather than composing their art at every frame.
+// rather than composing their art at every frame, as a transition of the
+// control panel's wings, which moves them by whole pixels, does not at all.
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,45 @@ TEST_F (CachedArtInEditor, AResizeComposesTheArtWhereItRestsNotAtEveryFrame)
         paintWhole();
         for (size_t i = 0; i < all.size(); ++i)
             EXPECT_EQ (composed[i] > before[i], expectComposed) << all[i].name << " " << what;
+    }
+}
+// Closing and opening the control panel moves the performance column by 600
+// units, whole device pixels at any whole percentage: its parts keep their art
+// through both ticks of each transition. Only the backdrop, whose drawing
+// follows the window's width, is composed again, once for each width.
+TEST_F (CachedArtInEditor, TheWingTransitionKeepsTheArt)
+{
+    constexpr int wingTimer = 2;
+    openAt (125);
+    const auto all = parts();
+    test::renderComponent (*editor);
+    std::vector<int> before;
+    for (const auto& part : all)
+        before.push_back (part.compositions());
+
+    auto& toggle = editor->getPerformancePanel()->headerPanel.wingToggle;
+    for (const bool open : { false, true })
+    {
+        toggle.onClick();
+        for (int tick = 0; tick < 2; ++tick)
+        {
+            editor->timerCallback (wingTimer);
+            test::renderComponent (*editor);
+        }
+        ASSERT_EQ (editor->isControlPanelOpen(), open);
+        ASSERT_FALSE (editor->isTimerRunning (wingTimer));
+    }
+    const auto* column = editor->getPerformancePanel();
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        if (all[i].component == editor.get())
+        {
+            EXPECT_EQ (all[i].compositions() - before[i], 2) << all[i].name;
+        }
+        else if (column->isParentOf (all[i].component))
+        {
+            EXPECT_EQ (all[i].compositions(), before[i]) << all[i].name;
+        }
     }
 }
 } // namespace
