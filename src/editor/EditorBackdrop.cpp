@@ -119,41 +119,44 @@ void EditorBackdrop::paintOver (juce::Graphics& g, const Look& look)
 
 void EditorBackdrop::paintComposed (juce::Graphics& g, const Look& look, Composed& composed, bool overlay)
 {
-    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (look.width <= 0 || look.height <= 0 || ! (pixelScale > 0.0f))
+    if (look.width <= 0 || look.height <= 0)
         return;
-    const auto w = std::max (1, static_cast<int> (std::ceil (static_cast<float> (look.width) * pixelScale)));
-    const auto h = std::max (1, static_cast<int> (std::ceil (static_cast<float> (look.height) * pixelScale)));
-    if (! composed.image.isValid() || composed.pixelScale != pixelScale || ! (composed.look == look))
+    const auto placement = DeviceScaleArtImage::placementOf (g, juce::Point<float>());
+    const juce::Point<float> extent (static_cast<float> (look.width), static_cast<float> (look.height));
+    const auto fresh = composed.image.isValid() && composed.look == look && composed.placement.sameGrid (placement);
+    if (! placement.copyable || (composed.motion.moving (placement, extent) && ! fresh))
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        if (overlay)
+            drawOver (g, look);
+        else
+            drawUnder (g, look);
+        return;
+    }
+    if (! fresh)
     {
         // The backdrop covers every pixel, so it needs no alpha and copies as plain rows.
-        composed.image = juce::Image (overlay ? juce::Image::ARGB : juce::Image::RGB, w, h, true);
+        const auto pixels = placement.pixelsOf (extent);
+        composed.image = juce::Image (overlay ? juce::Image::ARGB : juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), true);
         juce::Graphics ig (composed.image);
-        ig.addTransform (juce::AffineTransform::scale (pixelScale));
+        ig.addTransform (placement.composing ({}));
         if (overlay)
             drawOver (ig, look);
         else
             drawUnder (ig, look);
         composed.look = look;
-        composed.pixelScale = pixelScale;
+        composed.placement = placement;
         ++compositions;
     }
 
-    // Pixel for pixel: where the scales do not cancel exactly, the copy still needs no filtering.
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
+    const DeviceScaleArtImage::PixelCopy copier (g);
+    const auto toImage = placement.composing ({});
     for (const auto& area : clipStretches (g, { look.width, look.height }))
     {
-        const auto source = (area.toFloat() * pixelScale).getSmallestIntegerContainer().getIntersection (composed.image.getBounds());
-        if (source.isEmpty())
-            continue;
-        const auto part = composed.image.getClippedImage (source);
-        if (pixelScale == 1.0f)
-            g.drawImageAt (part, source.getX(), source.getY());
-        else
-            g.drawImageTransformed (part, juce::AffineTransform::translation ((float) source.getX(), (float) source.getY())
-                                              .scaled (1.0f / pixelScale));
+        const auto source = area.toFloat().transformedBy (toImage).getSmallestIntegerContainer().getIntersection (
+            composed.image.getBounds());
+        if (! source.isEmpty())
+            copier.copy (composed.image.getClippedImage (source), placement.copying (source.getPosition()));
     }
 }
 } // namespace zorel

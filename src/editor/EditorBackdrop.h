@@ -4,15 +4,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/DeviceScaleArt.h"
+
 namespace zorel
 {
 // What the window draws beneath its panels (gradient, scan lines, border, front
 // plate, underlay) and over them (the overlay). The drawing is composed once into
 // an image at the window's device scale and then copied under every repaint, so
 // a small repaint costs a small copy rather than a resampling of the 1828 x 1370
-// plate; it is composed again only when something it shows changes. The direct
-// drawing stays available: it is what the composition runs, and what a window
-// can be told to draw instead. Message thread only.
+// plate; it is composed again only when something it shows changes, at the
+// fraction of a device pixel where the window begins, and not while the window
+// is being resized, when it is drawn directly until it rests. The direct drawing
+// stays available: it is what the composition runs, and what a window can be
+// told to draw instead. Message thread only.
 class EditorBackdrop
 {
 public:
@@ -49,7 +53,8 @@ private:
     {
         juce::Image image;
         Look look;
-        float pixelScale = 0.0f;
+        DeviceScaleArtImage::Placement placement; // the grid it was composed on
+        DeviceScaleArtImage::Motion motion;
     };
     void paintComposed (juce::Graphics& g, const Look& look, Composed& composed, bool over);
 

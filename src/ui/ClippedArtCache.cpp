@@ -30,6 +30,11 @@ bool ClippedArtCache::needsComposing (const juce::Graphics& g, int w, int h) con
     return needsComposing (g, juce::Rectangle<int> (w, h).toFloat());
 }
 
+bool ClippedArtCache::moving (const juce::Graphics& g, juce::Rectangle<float> area) noexcept
+{
+    return motion.moving (DeviceScaleArtImage::placementOf (g, area.getPosition()));
+}
+
 void ClippedArtCache::compose (const juce::Graphics& g, int w, int h, const std::function<void (juce::Graphics&)>& draw)
 {
     compose (g, juce::Rectangle<int> (w, h).toFloat(), draw);

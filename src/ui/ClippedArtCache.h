@@ -27,6 +27,15 @@ public:
     void compose (const juce::Graphics& g, juce::Rectangle<float> area, const std::function<void (juce::Graphics&)>& draw);
     void compose (const juce::Graphics& g, int width, int height, const std::function<void (juce::Graphics&)>& draw);
 
+    // Notes where this paint finds the area; true while it is in motion (see
+    // `DeviceScaleArtImage::Motion`), when the owner draws the art directly
+    // rather than composing it anew. Called at every paint.
+    bool moving (const juce::Graphics& g, juce::Rectangle<float> area) noexcept;
+    bool moving (const juce::Graphics& g, int width, int height) noexcept
+    {
+        return moving (g, juce::Rectangle<int> (width, height).toFloat());
+    }
+
     // Copies what the clip of `g` reaches.
     void paint (juce::Graphics& g) const;
 
@@ -43,6 +52,7 @@ private:
 
     std::vector<Piece> pieces;
     DeviceScaleArtImage::Placement placement;
+    DeviceScaleArtImage::Motion motion;
     juce::Rectangle<float> composedArea;
     int compositions = 0;
 };

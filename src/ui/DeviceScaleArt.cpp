@@ -55,11 +55,20 @@ bool DeviceScaleArtImage::composedFor (juce::Rectangle<int> area, const Placemen
     return image.isValid() && composedArea == area && composed.sameGrid (placement);
 }
 
-bool DeviceScaleArtImage::Placement::sameGrid (const Placement& other) const noexcept
+DeviceScaleArtImage::Placement::Grid DeviceScaleArtImage::Placement::grid() const noexcept
 {
-    // Within a hundredth of a pixel the grid is the same; this keeps float noise from recomposing.
-    const auto hundredths = [] (juce::Point<float> p) { return (p * 100.0f).roundToInt(); };
-    return scale == other.scale && hundredths (phase) == hundredths (other.phase);
+    return { scale, (phase * 100.0f).roundToInt() };
+}
+
+bool DeviceScaleArtImage::Motion::moving (const Placement& placement, juce::Point<float> extent) noexcept
+{
+    const auto moved = painted && ! (placement.sameGrid (last) && extent == lastExtent);
+    const auto twice = moved && movedBefore;
+    last = placement;
+    lastExtent = extent;
+    painted = true;
+    movedBefore = moved;
+    return twice;
 }
 
 juce::AffineTransform DeviceScaleArtImage::Placement::composing (juce::Point<float> areaOrigin) const noexcept
@@ -91,10 +100,11 @@ void DeviceScaleArtImage::compose (juce::Rectangle<int> area, const Placement& p
 {
     const auto pixels = placement.pixelsOf ({ static_cast<float> (area.getWidth()), static_cast<float> (area.getHeight()) });
     // A value that moves recomposes at every step: keep the pixels when the size holds.
-    if (image.isValid() && image.getBounds() == pixels)
+    const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
+    if (image.isValid() && image.getBounds() == pixels && image.getFormat() == format)
         image.clear (image.getBounds());
     else
-        image = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
+        image = juce::Image (format, pixels.getWidth(), pixels.getHeight(), true);
     {
         juce::Graphics ig (image);
         ig.addTransform (placement.composing (area.getPosition().toFloat()));

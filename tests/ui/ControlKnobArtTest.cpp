@@ -123,4 +123,31 @@ TEST_F (ControlKnobArt, ArtIsDrawnAgainOnlyWhenWhatItShowsChanges)
         EXPECT_EQ (knob.artCompositionCount(), ++expected);
     }
 }
+// A knob carried across the device's grid (a window's edge dragged, a panel
+// sliding) lands on another fraction of a pixel at every frame: it is drawn
+// there, and its art is composed once on the way and once where it rests.
+TEST_F (ControlKnobArt, ArtIsComposedWhereTheKnobRestsNotAtEveryFrameOfAMove)
+{
+    ZorelControlKnobContinuous knob ("Mix");
+    knob.setKnobSize (1);
+    knob.setSize (60, 68);
+    juce::Image canvas (juce::Image::ARGB, 100, 100, true);
+    const auto paintAt = [&] (float x)
+    {
+        juce::Graphics g (canvas);
+        g.addTransform (juce::AffineTransform::scale (1.25f).translated (x, 0.0f));
+        knob.paintEntireComponent (g, false);
+    };
+    paintAt (0.0f);
+    ASSERT_EQ (knob.artCompositionCount(), 1);
+    constexpr int frames = 10;
+    for (int frame = 1; frame <= frames; ++frame)
+        paintAt (0.13f * static_cast<float> (frame));
+    EXPECT_LE (knob.artCompositionCount(), 2) << "composed once on the way at most";
+    const auto moved = knob.artCompositionCount();
+    paintAt (0.13f * frames);
+    EXPECT_EQ (knob.artCompositionCount(), moved + 1) << "composed where it rests";
+    paintAt (0.13f * frames);
+    EXPECT_EQ (knob.artCompositionCount(), moved + 1) << "and copied from then on";
+}
 } // namespace zorel::test

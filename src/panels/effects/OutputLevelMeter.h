@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/OpenGestures.h"
+#include "ui/DeviceScaleArt.h"
 #include "ui/PaintCounter.h"
 #include "ui/ZorelActivityLedButton.h"
 
@@ -120,7 +121,6 @@ private:
     struct ArtKey
     {
         int width = 0, height = 0;
-        float pixelScale = 0.0f;
         float marker = 0.0f;
         std::array<juce::Colour, 7> colours;
 
@@ -129,6 +129,7 @@ private:
     struct Art
     {
         ArtKey key;
+        DeviceScaleArtImage::Placement placement; // the grid it was composed on
         juce::Image bare, unlit; // the fill, rails and centre line; and with the unlit dots
         std::array<juce::Image, 2> litDots, unlitDots; // by the parity of the dot's index
         juce::Image frame; // the unlit art with the columns of the last paint drawn in
@@ -149,17 +150,19 @@ private:
     struct Markings
     {
         MarkingKey key;
-        juce::Image image;
-        juce::Rectangle<int> area; // device pixels that hold any of it
+        DeviceScaleArtImage::Placement placement;
+        juce::Image image, drawn; // the whole, and the part of it that holds anything
+        juce::Rectangle<int> area; // where that part lies in the whole
         int compositions = 0;
     };
 
     std::array<float, 2> columnCentres() const noexcept;
     juce::Colour litColour (int dot) const;
     void paintDirectly (juce::Graphics&);
-    void paintCached (juce::Graphics&, float pixelScale);
-    void composeArt (const ArtKey&);
-    void composeMarkings (const MarkingKey&);
+    ArtKey artKey() const;
+    void paintCached (juce::Graphics&, const ArtKey&, const DeviceScaleArtImage::Placement&);
+    void composeArt (const ArtKey&, const DeviceScaleArtImage::Placement&);
+    void composeMarkings (const MarkingKey&, const DeviceScaleArtImage::Placement&);
     void drawMarkings (juce::Graphics&);
     // The reduction bar hanging from the threshold marker at `marker`, centred on `cx`.
     void drawReductionBar (juce::Graphics&, float cx, float marker) const;
@@ -194,6 +197,7 @@ private:
     bool drawnDirectly = false;
     Art art;
     Markings markings;
+    DeviceScaleArtImage::Motion motion;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OutputLevelMeter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputLevelMeter)

@@ -3,8 +3,9 @@
 // that art, restoring the lit part and stamping each lit dot from an image of
 // the dots at full strength with the dot's own opacity (the renderer's own pixel
 // blend, without its cost per image), copies the frame, draws the clip dots and
-// the reduction bar, and copies the markings over them. Every copy is pixel for
-// pixel, so it looks as the direct drawing does.
+// the reduction bar, and copies the markings over them. The images are composed
+// at the fraction of a device pixel where the meter begins and every copy lands
+// on whole device pixels, so it looks as the direct drawing there does.
 
 #include <cmath>
 #include <cstring>
@@ -24,18 +25,10 @@ juce::Colour withAlphaByte (juce::Colour colour, int alpha)
     return colour.withAlpha (static_cast<juce::uint8> (alpha));
 }
 
-juce::Rectangle<int> devicePixels (juce::Rectangle<float> area, float pixelScale)
+// The pixels of an image composed at `placement` that an area of the meter touches.
+juce::Rectangle<int> devicePixels (juce::Rectangle<float> area, const DeviceScaleArtImage::Placement& placement)
 {
-    return (area * pixelScale).getSmallestIntegerContainer();
-}
-
-// Copies one area of an image drawn at the device scale onto the same device pixels.
-void copyArea (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
-{
-    area = area.getIntersection (image.getBounds());
-    if (! area.isEmpty())
-        g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), area.getX(), area.getY(),
-                     area.getWidth(), area.getHeight());
+    return area.transformedBy (placement.composing ({})).getSmallestIntegerContainer();
 }
 
 // Copies an area between two device images of one format.
@@ -72,11 +65,11 @@ void blendPixels (const juce::Image::BitmapData& dots, juce::Image::BitmapData& 
     }
 }
 
-juce::Image deviceImage (juce::Image::PixelFormat format, int width, int height, float pixelScale)
+juce::Image deviceImage (juce::Image::PixelFormat format, int width, int height,
+                         const DeviceScaleArtImage::Placement& placement)
 {
-    return juce::Image (format, std::max (1, static_cast<int> (std::ceil (static_cast<float> (width) * pixelScale))),
-                        std::max (1, static_cast<int> (std::ceil (static_cast<float> (height) * pixelScale))),
-                        format == juce::Image::ARGB);
+    const auto pixels = placement.pixelsOf ({ static_cast<float> (width), static_cast<float> (height) });
+    return juce::Image (format, pixels.getWidth(), pixels.getHeight(), format == juce::Image::ARGB);
 }
 } // namespace
 
@@ -117,12 +110,11 @@ juce::Rectangle<int> OutputLevelMeter::reductionArea() const
         .getIntersection (getLocalBounds());
 }
 
-void OutputLevelMeter::paintCached (juce::Graphics& g, float pixelScale)
+OutputLevelMeter::ArtKey OutputLevelMeter::artKey() const
 {
     ArtKey key;
     key.width = getWidth();
     key.height = getHeight();
-    key.pixelScale = pixelScale;
     key.marker = thresholdMarkerY();
     key.colours = { color::panelBottom,
                     zorelui::instanceAccent (this, color::accentMuted),
@@ -131,11 +123,16 @@ void OutputLevelMeter::paintCached (juce::Graphics& g, float pixelScale)
                     color::meterRed,
                     color::meterOrange,
                     color::meterYellow };
-    if (! art.unlit.isValid() || ! (art.key == key))
-        composeArt (key);
+    return key;
+}
+
+void OutputLevelMeter::paintCached (juce::Graphics& g, const ArtKey& key, const DeviceScaleArtImage::Placement& placement)
+{
+    if (! art.unlit.isValid() || ! (art.key == key) || ! art.placement.sameGrid (placement))
+        composeArt (key, placement);
     const MarkingKey markingKey { key, stageSwitchState(), gainHandle() };
-    if (! markings.image.isValid() || ! (markings.key == markingKey))
-        composeMarkings (markingKey);
+    if (! markings.image.isValid() || ! (markings.key == markingKey) || ! markings.placement.sameGrid (placement))
+        composeMarkings (markingKey, placement);
 
     const auto count = dotCount();
     {
@@ -180,13 +177,7 @@ void OutputLevelMeter::paintCached (juce::Graphics& g, float pixelScale)
                 blendPixels (unlitDots[(size_t) lit & 1], frame, unlitBoxes[(size_t) lit].expanded (1), 255);
         }
     }
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.addTransform (juce::AffineTransform::scale (1.0f / pixelScale));
-        g.setOpacity (1.0f);
-        g.drawImageAt (art.frame, 0, 0);
-    }
+    DeviceScaleArtImage::PixelCopy (g).copy (art.frame, placement.copying());
 
     const auto now = zorelui::environment::nowSeconds() * 1000.0;
     const auto columns = columnCentres();
@@ -199,16 +190,13 @@ void OutputLevelMeter::paintCached (juce::Graphics& g, float pixelScale)
 
     drawReductionBar (g, juce::jmax (static_cast<float> (getWidth()) - 4.0f, 0.0f) / 2.0f + 2.0f, key.marker);
 
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.addTransform (juce::AffineTransform::scale (1.0f / pixelScale));
-    g.setOpacity (1.0f);
-    copyArea (g, markings.image, markings.area);
+    if (markings.drawn.isValid())
+        DeviceScaleArtImage::PixelCopy (g).copy (markings.drawn, placement.copying (markings.area.getPosition()));
 }
 
-void OutputLevelMeter::composeArt (const ArtKey& key)
+void OutputLevelMeter::composeArt (const ArtKey& key, const DeviceScaleArtImage::Placement& placement)
 {
-    const auto s = key.pixelScale;
+    const auto composing = placement.composing ({});
     const auto innerW = juce::jmax (static_cast<float> (key.width) - 4.0f, 0.0f);
     const auto top = scaleTop();
     const auto bottom = top + scaleHeight();
@@ -217,10 +205,10 @@ void OutputLevelMeter::composeArt (const ArtKey& key)
     const auto count = dotCount();
     const auto muted = key.colours[1];
 
-    art.bare = deviceImage (juce::Image::RGB, key.width, key.height, s);
+    art.bare = deviceImage (juce::Image::RGB, key.width, key.height, placement);
     {
         juce::Graphics g (art.bare);
-        g.addTransform (juce::AffineTransform::scale (s));
+        g.addTransform (composing);
         g.fillAll (key.colours[0].withAlpha (1.0f));
         g.setColour (withAlphaByte (muted, 41));
         for (const auto x : columns)
@@ -230,7 +218,7 @@ void OutputLevelMeter::composeArt (const ArtKey& key)
     }
     art.unlit = art.bare.createCopy();
     for (auto* image : { &art.litDots[0], &art.litDots[1], &art.unlitDots[0], &art.unlitDots[1] })
-        *image = deviceImage (juce::Image::ARGB, key.width, key.height, s);
+        *image = deviceImage (juce::Image::ARGB, key.width, key.height, placement);
 
     {
         juce::Graphics unlit (art.unlit);
@@ -238,7 +226,7 @@ void OutputLevelMeter::composeArt (const ArtKey& key)
         juce::Graphics unlitDots[] { juce::Graphics (art.unlitDots[0]), juce::Graphics (art.unlitDots[1]) };
         for (auto* g : { &unlit, &litDots[0], &litDots[1], &unlitDots[0], &unlitDots[1] })
         {
-            g->addTransform (juce::AffineTransform::scale (s));
+            g->addTransform (composing);
             g->setColour (withAlphaByte (muted, 31));
         }
 
@@ -255,8 +243,8 @@ void OutputLevelMeter::composeArt (const ArtKey& key)
                 litDots[parity].fillEllipse (litDot);
                 unlitDots[parity].fillEllipse (unlitDot);
                 unlit.fillEllipse (unlitDot);
-                art.litBoxes[ch][(size_t) i] = devicePixels (litDot, s);
-                art.unlitBoxes[ch][(size_t) i] = devicePixels (unlitDot, s);
+                art.litBoxes[ch][(size_t) i] = devicePixels (litDot, placement);
+                art.unlitBoxes[ch][(size_t) i] = devicePixels (unlitDot, placement);
             }
             const auto column = art.litBoxes[ch][0].expanded (1, 0);
             art.columns[ch] = { column.getX(), 0, column.getWidth(), art.bare.getHeight() };
@@ -264,15 +252,16 @@ void OutputLevelMeter::composeArt (const ArtKey& key)
     }
     art.frame = art.unlit.createCopy();
     art.key = key;
+    art.placement = placement;
     ++art.compositions;
 }
 
-void OutputLevelMeter::composeMarkings (const MarkingKey& key)
+void OutputLevelMeter::composeMarkings (const MarkingKey& key, const DeviceScaleArtImage::Placement& placement)
 {
-    markings.image = deviceImage (juce::Image::ARGB, key.art.width, key.art.height, key.art.pixelScale);
+    markings.image = deviceImage (juce::Image::ARGB, key.art.width, key.art.height, placement);
     {
         juce::Graphics g (markings.image);
-        g.addTransform (juce::AffineTransform::scale (key.art.pixelScale));
+        g.addTransform (placement.composing ({}));
         drawMarkings (g);
     }
     const auto innerW = juce::jmax (static_cast<float> (key.art.width) - 4.0f, 0.0f);
@@ -281,8 +270,10 @@ void OutputLevelMeter::composeMarkings (const MarkingKey& key)
     const auto drawn = juce::Rectangle<float>::leftTopRightBottom (2.0f, marker - 2.5f, innerW + 3.0f, marker + 2.5f)
                            .getUnion ({ 1.0f, zeroDb - 0.4f, innerW + 2.0f, 0.8f })
                            .getUnion (key.handle);
-    markings.area = devicePixels (drawn, key.art.pixelScale).expanded (1).getIntersection (markings.image.getBounds());
+    markings.area = devicePixels (drawn, placement).expanded (1).getIntersection (markings.image.getBounds());
+    markings.drawn = markings.area.isEmpty() ? juce::Image() : markings.image.getClippedImage (markings.area);
     markings.key = key;
+    markings.placement = placement;
     ++markings.compositions;
 }
 

@@ -21,16 +21,24 @@ void OutputLevelMeter::paint (juce::Graphics& g)
     paints.note (g);
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
-    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (drawnDirectly || ! (pixelScale > 0.0f))
+    const auto placement = DeviceScaleArtImage::placementOf (g, juce::Point<float>());
+    if (drawnDirectly || ! placement.copyable)
+    {
+        paintDirectly (g);
+        return;
+    }
+    // In motion, the art is drawn until it rests rather than composed at every frame.
+    const auto key = artKey();
+    if (motion.moving (placement) && ! (art.unlit.isValid() && art.key == key && art.placement.sameGrid (placement)))
         paintDirectly (g);
     else
-        paintCached (g, pixelScale);
+        paintCached (g, key, placement);
 }
 
 void OutputLevelMeter::setDrawnDirectly (bool direct)
 {
     drawnDirectly = direct;
+    motion.forget();
     repaint();
 }
 

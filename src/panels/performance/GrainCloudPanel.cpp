@@ -333,8 +333,15 @@ void GrainCloudPanel::paint (juce::Graphics& g)
         return;
     }
     const auto key = artKey();
+    const auto moving = under.moving (g, getWidth(), getHeight());
     if (! (key == underKey) || under.needsComposing (g, getWidth(), getHeight()))
     {
+        // In motion, drawn until it rests rather than composed at every frame.
+        if (moving)
+        {
+            drawUnder (g);
+            return;
+        }
         under.compose (g, getWidth(), getHeight(), [this] (juce::Graphics& ig) { drawUnder (ig); });
         underKey = key;
     }
@@ -349,8 +356,14 @@ void GrainCloudPanel::paintOverChildren (juce::Graphics& g)
         return;
     }
     const auto key = artKey();
+    const auto moving = over.moving (g, getWidth(), getHeight());
     if (! (key == overKey) || over.needsComposing (g, getWidth(), getHeight()))
     {
+        if (moving)
+        {
+            drawOver (g);
+            return;
+        }
         over.compose (g, getWidth(), getHeight(), [this] (juce::Graphics& ig) { drawOver (ig); });
         overKey = key;
     }

@@ -1,6 +1,5 @@
 #include "panels/performance/GrainCloudView.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "ui/AlphaByte.h"
@@ -95,6 +94,7 @@ GrainCloudView::GrainCloudView (juce::Slider& x, juce::Slider& y)
 {
     // It fills itself whole; what lies beneath it never needs drawing for it.
     setOpaque (true);
+    background.setOpaque (true);
     handle.setName ("Cloud XY handle");
     addAndMakeVisible (handle);
     handle.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
@@ -152,38 +152,22 @@ void GrainCloudView::paint (juce::Graphics& g)
     paintFlashes (g);
 }
 
-// The art that changes only with the size, the colours and the dot is drawn once
-// at the device's pixel scale; a frame of flashes copies it and draws them over it.
+// The art that changes only with the size, the colours and the dot is composed
+// once at the device's pixel scale; a frame of flashes copies it and draws them over it.
 void GrainCloudView::paintBackground (juce::Graphics& g)
 {
-    if (getWidth() <= 0 || getHeight() <= 0)
-        return;
     BackgroundKey key;
-    key.width = getWidth();
-    key.height = getHeight();
-    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    key.pixelScale = pixelScale > 0.0f ? pixelScale : 1.0f;
     key.dot = dotCentre();
     key.fill = zorelui::color::panelBottom;
     key.tint = zorelui::instanceAccent (this, zorelui::color::accentPrimary);
     key.reticle = reticle;
-    if (! backgroundImage.isValid() || ! (backgroundKey == key))
-    {
-        backgroundImage = juce::Image (juce::Image::RGB,
-                                       std::max (1, static_cast<int> (std::ceil (static_cast<float> (key.width) * key.pixelScale))),
-                                       std::max (1, static_cast<int> (std::ceil (static_cast<float> (key.height) * key.pixelScale))),
-                                       false);
-        juce::Graphics ig (backgroundImage);
-        ig.addTransform (juce::AffineTransform::scale (key.pixelScale));
-        drawStaticArt (ig);
-        backgroundKey = key;
-        ++backgroundRenders;
-    }
-    // Pixel for pixel: the copy needs no filtering.
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (backgroundImage, juce::AffineTransform::scale (1.0f / key.pixelScale));
+    background.draw (g, getLocalBounds(), key, [this] (juce::Graphics& ig) { drawStaticArt (ig); });
+}
+
+void GrainCloudView::setDrawnDirectly (bool direct)
+{
+    background.setDrawnDirectly (direct);
+    repaint();
 }
 
 void GrainCloudView::drawStaticArt (juce::Graphics& g)

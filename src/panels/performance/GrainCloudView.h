@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/DeviceScaleArt.h"
 #include "ui/OpenGestures.h"
 #include "ui/PaintCounter.h"
 
@@ -84,8 +85,11 @@ public:
     // The angle (radians, clockwise from the top) of a flash's rim point.
     static float flashAngle (const GrainFlash& flash);
 
-    // How often the static art (fill, reticle, edge glows) was drawn, for tests and diagnostics.
-    int backgroundRenderCount() const noexcept { return backgroundRenders; }
+    // How often the static art (fill, reticle, edge glows) was composed, for tests and diagnostics.
+    int backgroundRenderCount() const noexcept { return background.compositionCount(); }
+    // Draws the static art at every paint instead of copying it: the reference
+    // the cached drawing is compared with.
+    void setDrawnDirectly (bool direct);
 
     juce::Slider& xSlider;
     juce::Slider& ySlider;
@@ -100,8 +104,6 @@ private:
     // What the static art shows: it is drawn again only when this changes.
     struct BackgroundKey
     {
-        int width = 0, height = 0;
-        float pixelScale = 0.0f;
         juce::Point<float> dot;
         juce::Colour fill, tint;
         juce::Image reticle;
@@ -115,9 +117,7 @@ private:
     void paintEdgeGlows (juce::Graphics& g, juce::Point<float> dot);
     void paintFlashes (juce::Graphics& g);
 
-    juce::Image backgroundImage;
-    BackgroundKey backgroundKey;
-    int backgroundRenders = 0;
+    DeviceScaleArt<BackgroundKey> background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrainCloudView)
 };

@@ -95,7 +95,10 @@ void SelectorPanel::paint (juce::Graphics& g)
     std::optional<BackgroundKey> key;
     if (getWidth() > 0 && getHeight() > 0)
     {
-        if (artDrawnDirectly)
+        // In motion, the ring, its tokens and its pointer are drawn until it rests
+        // rather than composed at every frame.
+        const auto moving = ! artDrawnDirectly && ringArt.moving (g, getWidth(), getHeight());
+        if (artDrawnDirectly || (moving && ringArt.needsComposing (g, getWidth(), getHeight())))
             drawStaticArt (g, ring);
         else
             paintBackground (g, ring, key.emplace (backgroundKeyFor (g, ring)));

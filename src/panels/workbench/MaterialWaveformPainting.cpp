@@ -23,26 +23,23 @@ void clipToInnerArea (juce::Graphics& g, const WaveformGeometry& geometry)
     g.reduceClipRegion (clip);
 }
 
-// An image of the window's area at the device's pixel scale, cleared for a new
+// An image of the window's area on the device's pixel grid, cleared for a new
 // composition; the old one is reused while the size stays.
-juce::Image& freshImage (juce::Image& image, juce::Image::PixelFormat format, int width, int height, float pixelScale)
+juce::Image& freshImage (juce::Image& image, juce::Image::PixelFormat format, int width, int height,
+                         const DeviceScaleArtImage::Placement& placement)
 {
-    const int w = std::max (1, (int) std::ceil ((float) width * pixelScale));
-    const int h = std::max (1, (int) std::ceil ((float) height * pixelScale));
-    if (image.isValid() && image.getFormat() == format && image.getWidth() == w && image.getHeight() == h)
+    const auto pixels = placement.pixelsOf ({ (float) width, (float) height });
+    if (image.isValid() && image.getFormat() == format && image.getBounds() == pixels)
         image.clear (image.getBounds());
     else
-        image = juce::Image (format, w, h, true);
+        image = juce::Image (format, pixels.getWidth(), pixels.getHeight(), true);
     return image;
 }
 
-// Pixel for pixel: the copy needs no filtering.
-void copyImage (juce::Graphics& g, const juce::Image& image, float pixelScale)
+// Onto whole device pixels: the copy needs no filtering.
+void copyImage (juce::Graphics& g, const juce::Image& image, const DeviceScaleArtImage::Placement& placement)
 {
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / pixelScale));
+    DeviceScaleArtImage::PixelCopy (g).copy (image, placement.copying());
 }
 } // namespace
 
@@ -114,6 +111,7 @@ const juce::Path& MaterialWaveformWindow::upperOutlinePath()
 
 void MaterialWaveformWindow::setDrawnDirectly (bool direct)
 {
+    motion.forget();
     if (std::exchange (drawnDirectly, direct) != direct)
         repaint();
 }
@@ -206,14 +204,19 @@ void MaterialWaveformWindow::paintDirect (juce::Graphics& g, const WaveformGeome
 // A frame of grain flashes copies one picture of everything that stays and draws
 // the flashes, markers and handles over it. While the probe moves, the picture
 // would be composed at every frame: its two layers are copied instead, with the
-// probe's art drawn between them, until the probe rests for a frame.
+// probe's art drawn between them, until the probe rests for a frame. While the
+// window itself moves on the device's grid, it is drawn directly until it rests.
 void MaterialWaveformWindow::paintCached (juce::Graphics& g, const WaveformGeometry& geometry)
 {
+    const auto placement = DeviceScaleArtImage::placementOf (g, juce::Point<float>());
+    if (! placement.copyable)
+    {
+        paintDirect (g, geometry);
+        return;
+    }
     rebuildPaths (geometry);
-    const auto physical = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const float pixelScale = physical > 0.0f ? physical : 1.0f;
     const WaveArtKey art { pathsBuilt,
-                           pixelScale,
+                           placement.grid(),
                            trimStart,
                            trimEnd,
                            muted (zorelui::color::textPrimary),
@@ -226,20 +229,25 @@ void MaterialWaveformWindow::paintCached (juce::Graphics& g, const WaveformGeome
     lastProbeLook = key.probe;
 
     const bool composed = sceneImage.isValid() && sceneKey == key;
+    if (motion.moving (placement) && ! composed)
+    {
+        paintDirect (g, geometry);
+        return;
+    }
     if (composed || resting)
     {
         if (! composed)
         {
             // Opaque, so the copy is a plain copy of rows: the backing fills the
-            // image to its last, partly covered column in the workbench's colour,
-            // which is what lies beneath there.
-            juce::Graphics ig (freshImage (sceneImage, juce::Image::RGB, getWidth(), getHeight(), pixelScale));
-            ig.addTransform (juce::AffineTransform::scale (pixelScale));
+            // image to its partly covered edge pixels, which the window's clip
+            // blends with what lies beneath as it blends the direct drawing.
+            juce::Graphics ig (freshImage (sceneImage, juce::Image::RGB, getWidth(), getHeight(), placement));
+            ig.addTransform (placement.composing ({}));
             paintScene (ig, geometry, &art, true);
             sceneKey = key;
             ++sceneCompositions;
         }
-        copyImage (g, sceneImage, pixelScale);
+        copyImage (g, sceneImage, placement);
     }
     else
         paintScene (g, geometry, &art, true);
@@ -287,7 +295,10 @@ void MaterialWaveformWindow::paintScene (juce::Graphics& g, const WaveformGeomet
     // The art holds the inner area's clip already: where a trim handle meets a
     // rounded corner, its edge is clipped once, as the direct drawing clips it.
     if (art != nullptr)
-        copyImage (g, waveArt (*art, geometry), art->pixelScale);
+    {
+        const auto placement = DeviceScaleArtImage::placementOf (g, juce::Point<float>());
+        copyImage (g, waveArt (*art, geometry, placement), placement);
+    }
     {
         const juce::Graphics::ScopedSaveState saved (g);
         clipToInnerArea (g, geometry);
@@ -297,12 +308,13 @@ void MaterialWaveformWindow::paintScene (juce::Graphics& g, const WaveformGeomet
         paintFrame (g);
 }
 
-const juce::Image& MaterialWaveformWindow::waveArt (const WaveArtKey& key, const WaveformGeometry& geometry)
+const juce::Image& MaterialWaveformWindow::waveArt (const WaveArtKey& key, const WaveformGeometry& geometry,
+                                                    const DeviceScaleArtImage::Placement& placement)
 {
     if (! waveArtImage.isValid() || ! (waveArtKey == key))
     {
-        juce::Graphics ig (freshImage (waveArtImage, juce::Image::ARGB, key.width, key.height, key.pixelScale));
-        ig.addTransform (juce::AffineTransform::scale (key.pixelScale));
+        juce::Graphics ig (freshImage (waveArtImage, juce::Image::ARGB, key.width, key.height, placement));
+        ig.addTransform (placement.composing ({}));
         clipToInnerArea (ig, geometry);
         paintWaveformDirect (ig);
         paintStrip (ig, geometry);

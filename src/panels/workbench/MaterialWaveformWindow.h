@@ -12,6 +12,7 @@
 #include "domain/MaterialMarkerState.h"
 #include "domain/SourceSection.h"
 #include "panels/workbench/WaveformGeometry.h"
+#include "ui/DeviceScaleArt.h"
 #include "ui/OpenGestures.h"
 #include "ui/PaintCounter.h"
 
@@ -202,11 +203,11 @@ private:
 
         bool operator== (const ProbeLook&) const = default;
     };
-    // The wave body, its outline and the bottom strip, at the device's pixel scale.
+    // The wave body, its outline and the bottom strip, on the device's pixel grid.
     struct WaveArtKey
     {
         std::uint64_t paths = 0;
-        float pixelScale = 0.0f;
+        DeviceScaleArtImage::Placement::Grid grid;
         float trimStart = 0.0f, trimEnd = 1.0f;
         juce::Colour text, textMuted, handles;
         int width = 0, height = 0;
@@ -233,12 +234,14 @@ private:
     void paintScene (juce::Graphics& g, const WaveformGeometry& geometry, const WaveArtKey* art, bool withFrame);
     void paintLive (juce::Graphics& g, const WaveformGeometry& geometry);
     void paintFrame (juce::Graphics& g);
-    const juce::Image& waveArt (const WaveArtKey& key, const WaveformGeometry& geometry);
+    const juce::Image& waveArt (const WaveArtKey& key, const WaveformGeometry& geometry,
+                                const DeviceScaleArtImage::Placement& placement);
 
     juce::Image waveArtImage, sceneImage;
     WaveArtKey waveArtKey;
     SceneKey sceneKey;
     std::optional<ProbeLook> lastProbeLook;
+    DeviceScaleArtImage::Motion motion;
     std::uint64_t markersRevision = 0;
     int waveArtCompositions = 0, sceneCompositions = 0;
     bool drawnDirectly = false;

@@ -598,24 +598,25 @@ TEST_F (OutputLevelMeterTest, TheReductionBarHangsFromTheThresholdAsFarAsTheRedu
     }
 }
 // The meter alone (without its stage switch, which paints itself), as a window's
-// paint reaches it at `scale` physical pixels per unit.
-juce::Image paintMeter (OutputLevelMeter& meter, float scale)
+// paint reaches it at `scale` physical pixels per unit, its origin `phase` device
+// pixels into the image, as a scaled editor puts it.
+juce::Image paintMeter (OutputLevelMeter& meter, float scale, float phase = 0.0f)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) meter.getWidth() * scale),
-                       juce::roundToInt ((float) meter.getHeight() * scale), true);
+    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) meter.getWidth() * scale + phase),
+                       (int) std::ceil ((float) meter.getHeight() * scale + phase), true);
     juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
+    g.addTransform (juce::AffineTransform::scale (scale).translated (phase, phase));
     meter.paint (g);
     return image;
 }
 
 // The cached art and the stamped dots are the direct drawing's own shapes
-// rendered on the same pixel grid; they differ from it only by the rounding of
-// compositing a dot with its opacity rather than drawing it in a colour of that
-// alpha, which stays within 2 levels a channel.
+// rendered on the same pixel grid, wherever on a device pixel the meter begins;
+// they differ from it only by the rounding of compositing a dot with its opacity
+// rather than drawing it in a colour of that alpha, which stays within 2 levels
+// a channel, or 3 where a dot covers part of a pixel.
 TEST_F (OutputLevelMeterTest, TheCachedDrawingLooksAsTheDirectDrawing)
 {
-    constexpr int tolerance = 2;
     struct Levels
     {
         const char* name;
@@ -633,30 +634,37 @@ TEST_F (OutputLevelMeterTest, TheCachedDrawingLooksAsTheDirectDrawing)
     } meters[] = { { Role::output, 20, 236 }, { Role::compressor, 24, 68 } };
     for (const auto& m : meters)
         for (const auto& levels : states)
-            for (const float scale : { 1.0f, 1.5f })
-            {
-                const auto label = juce::String (m.role == Role::output ? "output, " : "compressor, ") + levels.name
-                                   + " at " + juce::String (juce::roundToInt (scale * 100.0f)) + " %";
-                SCOPED_TRACE (label);
-                OutputLevelMeter meter (m.role);
-                meter.setSize (m.width, m.height);
-                meter.stageSwitch().setToggleState (true, juce::dontSendNotification);
-                meter.threshold().setValue (-9.0);
-                meter.updateLevels (levels.left, levels.right, levels.reductionDb);
+            for (const float scale : { 1.0f, 1.25f, 1.5f })
+                for (const float phase : { 0.0f, 0.25f, 0.5f })
+                {
+                    const auto label = juce::String (m.role == Role::output ? "output, " : "compressor, ") + levels.name
+                                       + " at " + juce::String (juce::roundToInt (scale * 100.0f)) + " %, "
+                                       + juce::String (phase) + " px in";
+                    SCOPED_TRACE (label);
+                    OutputLevelMeter meter (m.role);
+                    meter.setSize (m.width, m.height);
+                    meter.stageSwitch().setToggleState (true, juce::dontSendNotification);
+                    meter.threshold().setValue (-9.0);
+                    meter.updateLevels (levels.left, levels.right, levels.reductionDb);
 
-                const auto cached = paintMeter (meter, scale);
-                meter.setDrawnDirectly (true);
-                const auto direct = paintMeter (meter, scale);
-                const auto name = juce::String ("output-level-meter-") + (m.role == Role::output ? "output-" : "compressor-")
-                                  + juce::String (levels.name).replaceCharacter (' ', '-') + "-"
-                                  + juce::String (juce::roundToInt (scale * 100.0f));
-                test::writeSnapshot (cached, name + "-cached");
-                test::writeSnapshot (direct, name + "-direct");
+                    const auto cached = paintMeter (meter, scale, phase);
+                    ASSERT_EQ (meter.artCompositions(), 1) << "the cached paint copies composed art";
+                    meter.setDrawnDirectly (true);
+                    const auto direct = paintMeter (meter, scale, phase);
+                    if (phase == 0.5f)
+                    {
+                        const auto name = juce::String ("output-level-meter-")
+                                          + (m.role == Role::output ? "output-" : "compressor-")
+                                          + juce::String (levels.name).replaceCharacter (' ', '-') + "-"
+                                          + juce::String (juce::roundToInt (scale * 100.0f));
+                        test::writeSnapshot (cached, name + "-cached");
+                        test::writeSnapshot (direct, name + "-direct");
+                    }
 
-                const auto difference = test::compareArt (cached, direct);
-                EXPECT_LE (difference.worst, tolerance)
-                    << difference.differing << " pixels differ, the most at " << difference.worstAt.toString();
-            }
+                    const auto difference = test::compareArt (cached, direct);
+                    EXPECT_LE (difference.worst, phase == 0.0f ? 2 : 3)
+                        << difference.differing << " pixels differ, the most at " << difference.worstAt.toString();
+                }
 }
 
 TEST_F (OutputLevelMeterTest, TheCachedArtIsComposedAgainOnlyWhenWhatItShowsChanged)
