@@ -122,9 +122,10 @@ double rmsOf (const juce::AudioBuffer<float>& b, int start, int length)
     return std::sqrt ((std::pow (b.getRMSLevel (0, start, length), 2.0) + std::pow (b.getRMSLevel (1, start, length), 2.0)) / 2.0);
 }
 
-// A loud note, then switches and settings moved about while the delay or the
-// space holds it, lets go of it or rests; what follows the last move sounds as
-// it does from a twin that never heard the loud note.
+// A loud note, then switches and settings moved while the delay or the space
+// holds it, lets go of it or rests, each sequence in its own host block: what
+// follows the last move sounds as from a twin whose delay and space never took
+// the loud note in.
 TEST (EffectsChainCleanStart, SwitchedOnAgainLongAfterNothingOldComesBack)
 {
     struct Change
@@ -255,6 +256,7 @@ TEST (EffectsChainCleanStart, SwitchedOnAgainLongAfterNothingOldComesBack)
         };
 
         const auto played = play (false);
+        ASSERT_GT (peakOf (played, samples (0.2), samples (0.2)), 0.1f);
         const auto twin = play (true);
         const int from = samples (heardFrom), length = end - from;
         const double level = rmsOf (twin, from, length);
