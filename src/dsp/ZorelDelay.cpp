@@ -144,14 +144,18 @@ float ZorelDelay::read (const DelayLine& line, double delaySamples) noexcept
     return y0 + (line.at<mayBeForgotten> (i1) - y0) * fraction;
 }
 
+void ZorelDelay::clearFor (int numSamples) noexcept
+{
+    if (! isClearing())
+        return;
+    const int budget = clearedPerSample * std::max (numSamples, 0);
+    right.clearSome (budget - left.clearSome (budget));
+}
+
 void ZorelDelay::process (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept
 {
     const auto numSamples = block.getNumSamples();
-    if (isClearing())
-    {
-        const int budget = clearedPerSample * (int) numSamples;
-        right.clearSome (budget - left.clearSome (budget));
-    }
+    clearFor ((int) numSamples);
     if (! isActive() || numSamples == 0 || block.getNumChannels() == 0 || left.buffer.empty() || right.buffer.empty())
         return;
 

@@ -170,8 +170,11 @@ bool ZorelSpaceReverb::isClearing() const noexcept
 }
 
 // The short diffusion lines first: once they are clear, the tank's remain.
-void ZorelSpaceReverb::clearSome (int budget) noexcept
+void ZorelSpaceReverb::clearFor (int numSamples) noexcept
 {
+    if (! isClearing())
+        return;
+    int budget = clearedPerSample * std::max (numSamples, 0);
     for (auto& step : steps)
         for (auto& line : step.lines)
             budget -= line.clearSome (budget);
@@ -244,8 +247,7 @@ void ZorelSpaceReverb::settle() noexcept
 void ZorelSpaceReverb::process (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains) noexcept
 {
     const auto numSamples = block.getNumSamples();
-    if (isClearing())
-        clearSome (clearedPerSample * (int) numSamples);
+    clearFor ((int) numSamples);
     if (! isActive() || numSamples == 0 || block.getNumChannels() == 0 || tank[0].buffer.empty())
     {
         duckEnvelope = 0.0;

@@ -56,19 +56,33 @@ public:
     // sample) ramp what the lines take in; empty means 1.
     void process (const juce::dsp::AudioBlock<float>& block, std::span<const float> inputGains = {}) noexcept;
 
-    // True while lines let go of when it was switched off still hold old samples
-    // in memory (they read as silence); process() zeroes a bounded number of them
-    // per sample it is given, switched on or off.
+    // From now on the lines read as silence, as if switched off; one switched off
+    // has let go already.
+    void letGo() noexcept
+    {
+        if (enabled)
+            forget();
+    }
+
+    // True while lines let go of still hold old samples in memory (they read as
+    // silence); process() zeroes a bounded number of them per sample it is given,
+    // switched on or off, and clearFor() as many as process() would.
     bool isClearing() const noexcept;
+    void clearFor (int numSamples) noexcept;
+
+    // On, with a mix too small to be heard: the input passes untouched and the
+    // lines keep what they hold for when the mix rises again.
+    bool isMixedOut() const noexcept { return enabled && ! (mix > bypassMix); }
 
     void publishTailEstimate() noexcept;
     // How long the tail lasts; safe to read from any thread.
     double getTailSeconds() const noexcept { return tailSeconds.load (std::memory_order_relaxed); }
 
 private:
-    bool isActive() const noexcept { return enabled && mix > 0.0001f; }
+    // A mix at or below this bypasses the reverb.
+    static constexpr float bypassMix = 0.0001f;
+    bool isActive() const noexcept { return enabled && mix > bypassMix; }
     void forget() noexcept;
-    void clearSome (int budget) noexcept;
     void setUpDiffusion();
     void updateTankTargets() noexcept;
     template <bool mayBeForgotten>

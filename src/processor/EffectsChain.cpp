@@ -63,6 +63,28 @@ params::EffectOrder orderFromParameter (const P& p) noexcept
 {
     return params::decodeEffectOrder ((int) P::read (p.fxChainOrder, 0.0f));
 }
+
+// True when the same effects run before the delay, in the same order, in both:
+// then the delay's input is the same signal whichever of them runs.
+bool feedDelayAlike (const params::EffectOrder& a, const params::EffectOrder& b) noexcept
+{
+    for (size_t k = 0; k < a.size(); ++k)
+    {
+        if (a[k] != b[k])
+            return false;
+        if (a[k] == 2)
+            return true;
+    }
+    return true;
+}
+
+void setFadeTarget (EffectsChain::Fade& fade, int& countdown, float target, int length) noexcept
+{
+    if (fade.getTargetValue() == target)
+        return;
+    fade.setTargetValue (target);
+    countdown = length;
+}
 } // namespace
 
 void EffectsChain::prepare (double sampleRate, int maximumBlockSize, const P& p, const std::array<float, 3>& eqFrequencies)
@@ -77,9 +99,11 @@ void EffectsChain::prepare (double sampleRate, int maximumBlockSize, const P& p,
 
     orderFadeLength = std::max (1, (int) std::nearbyint (0.005 * sampleRate));
     orderFade.reset (orderFadeLength);
+    delayOrderFade.reset (orderFadeLength);
     resetOrderFrom (p);
     bypassedCopy.setSize (2, block1);
     fadeGains.assign ((size_t) block1, 1.0f);
+    delayOrderGains.assign ((size_t) block1, 1.0f);
     for (auto& fade : enableFades)
         fade.reset (orderFadeLength);
     resetEnableFades (p);
@@ -112,6 +136,8 @@ void EffectsChain::resetOrderFrom (const P& p) noexcept
 {
     orderFade.setCurrentAndTargetValue (1.0f);
     orderFadeCountdown = 0;
+    delayOrderFade.setCurrentAndTargetValue (1.0f);
+    delayOrderFadeCountdown = 0;
     effectOrder = orderFromParameter (p);
 }
 
@@ -136,17 +162,16 @@ std::array<dsp::ZorelEq::Settings, 3> EffectsChain::eqSettingsFrom (const std::a
     return bands;
 }
 
-void EffectsChain::setFadeTarget (float target) noexcept
+void EffectsChain::setFadeTargets (const params::EffectOrder& requested) noexcept
 {
-    if (orderFade.getTargetValue() == target)
-        return;
-    orderFade.setTargetValue (target);
-    orderFadeCountdown = orderFadeLength;
+    setFadeTarget (orderFade, orderFadeCountdown, requested == effectOrder ? 1.0f : 0.0f, orderFadeLength);
+    setFadeTarget (delayOrderFade, delayOrderFadeCountdown, feedDelayAlike (requested, effectOrder) ? 1.0f : 0.0f,
+                   orderFadeLength);
 }
 
 void EffectsChain::requestOrder (const params::EffectOrder& requested) noexcept
 {
-    setFadeTarget (requested == effectOrder ? 1.0f : 0.0f);
+    setFadeTargets (requested);
 }
 
 void EffectsChain::evaluateEffectValues (const Frame& first) noexcept
@@ -195,6 +220,7 @@ void EffectsChain::runOrRest (const Block& block, int slot, bool enabled, juce::
     {
         if (slot == 0)
             recordFilterValues (block, filterControls (block, enabled));
+        clearFor (slot, length);
         return;
     }
     // Fresh from a reset, its glides start with the first sound, as ever.
@@ -207,12 +233,30 @@ void EffectsChain::runOrRest (const Block& block, int slot, bool enabled, juce::
     // out means it holds nothing more (a filter that rings on its own keeps
     // sounding, so it keeps running).
     rest.quietSamples = silentIn ? rest.quietSamples + length : 0.0;
-    rest.resting = silentIn && rest.quietSamples >= restAfter (slot) && isSilent (view) && ! isClearing (slot);
+    rest.resting = silentIn && rest.quietSamples >= restAfter (slot) && isSilent (view) && ! keepsLines (slot);
+    if (rest.resting)
+        letGo (slot);
 }
 
-bool EffectsChain::isClearing (int slot) const noexcept
+bool EffectsChain::keepsLines (int slot) const noexcept
 {
-    return slot == 2 ? delay.isClearing() : slot == 3 && space.isClearing();
+    return slot == 2 ? delay.isMixedOut() : slot == 3 && space.isMixedOut();
+}
+
+void EffectsChain::letGo (int slot) noexcept
+{
+    if (slot == 2)
+        delay.letGo();
+    else if (slot == 3)
+        space.letGo();
+}
+
+void EffectsChain::clearFor (int slot, int length) noexcept
+{
+    if (slot == 2)
+        delay.clearFor (length);
+    else if (slot == 3)
+        space.clearFor (length);
 }
 
 double EffectsChain::restAfter (int slot) const noexcept
@@ -243,7 +287,6 @@ void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::
 {
     // A resting effect holds only silence: on waking it drops that and takes the
     // settings that changed meanwhile at once, as its glides would have by now.
-    const auto& p = block.parameters;
     switch (slot)
     {
         case 0:
@@ -256,27 +299,17 @@ void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::
             break;
         }
         case 2:
-        case 3:
-        {
-            auto values = effectValues;
-            values[(size_t) (slot == 2 ? fxDelayEnabled : fxSpaceEnabled)] = enabled ? 1.0f : 0.0f;
-            const std::span<const float, domain::kNumExtraFxTargets> span (values);
-            if (slot == 2)
-            {
-                delay.setParameters (span, P::read (p.delaySync, 1.0f) > 0.5f, block.tempo);
-                if (waking)
-                    delay.settle();
-                delay.process (view, inputGains);
-            }
-            else
-            {
-                space.setParameters (span);
-                if (waking)
-                    space.settle();
-                space.process (view, inputGains);
-            }
+            setLineSettings (block, slot, enabled);
+            if (waking)
+                delay.settle();
+            delay.process (view, inputGains);
             break;
-        }
+        case 3:
+            setLineSettings (block, slot, enabled);
+            if (waking)
+                space.settle();
+            space.process (view, inputGains);
+            break;
         case 1:
             if (waking)
                 eq.reset (eqEnabledNow, eqBandsNow);
@@ -291,11 +324,38 @@ void EffectsChain::runEffect (const Block& block, int slot, bool enabled, juce::
     }
 }
 
-void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept
+void EffectsChain::setLineSettings (const Block& block, int slot, bool enabled) noexcept
+{
+    auto values = effectValues;
+    values[(size_t) (slot == 2 ? fxDelayEnabled : fxSpaceEnabled)] = enabled ? 1.0f : 0.0f;
+    const std::span<const float, domain::kNumExtraFxTargets> span (values);
+    if (slot == 2)
+        delay.setParameters (span, P::read (block.parameters.delaySync, 1.0f) > 0.5f, block.tempo);
+    else
+        space.setParameters (span);
+}
+
+void EffectsChain::applyOffState (const Block& block, int slot) noexcept
+{
+    if (slot == 0)
+    {
+        const auto c = filterControls (block, false);
+        filter.setParameters (false, c.model, c.mode, c.steep, c.cutoff, c.resonance, c.drive);
+    }
+    else
+    {
+        setLineSettings (block, slot, false);
+    }
+}
+
+void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length,
+                               bool delayInputFades) noexcept
 {
     const auto& v = effectValues;
     for (int slot : effectOrder)
     {
+        const auto orderGains = slot == 2 && delayInputFades ? std::span<const float> (delayOrderGains.data(), (size_t) length)
+                                                             : std::span<const float> {};
         const int fadeIndex = slot == 0 ? 0 : (slot == 2 ? 1 : (slot == 3 ? 2 : -1));
         if (fadeIndex < 0)
         {
@@ -312,7 +372,7 @@ void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> 
         {
             if (fade.isSmoothing())
                 fade.setCurrentAndTargetValue (fade.getTargetValue());
-            runOrRest (block, slot, enabled, view, length);
+            runOrRest (block, slot, enabled, view, length, orderGains);
             continue;
         }
 
@@ -322,7 +382,14 @@ void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> 
             bypassedCopy.copyFrom (ch, 0, view.getChannelPointer ((size_t) ch), length);
         for (int i = 0; i < length; ++i)
             fadeGains[(size_t) i] = fade.getNextValue();
-        runOrRest (block, slot, true, view, length, std::span<const float> (fadeGains.data(), (size_t) length));
+        auto inputGains = std::span<const float> (fadeGains.data(), (size_t) length);
+        if (! orderGains.empty())
+        {
+            for (int i = 0; i < length; ++i)
+                delayOrderGains[(size_t) i] *= fadeGains[(size_t) i];
+            inputGains = orderGains;
+        }
+        runOrRest (block, slot, true, view, length, inputGains);
         for (int i = 0; i < length; ++i)
         {
             const float g = fadeGains[(size_t) i];
@@ -333,6 +400,13 @@ void EffectsChain::runEffects (const Block& block, juce::dsp::AudioBlock<float> 
                 out[i] = bypassed + (out[i] - bypassed) * g;
             }
         }
+
+        // Off is off once the fade has ended, however soon a later chunk of the
+        // same block, or the next block, switches it on again: the effect takes
+        // its off state here (the delay and the space let go of their lines), not
+        // only in a chunk that finds the fade at rest.
+        if (! fade.isSmoothing() && fade.getTargetValue() == 0.0f)
+            applyOffState (block, slot);
     }
 }
 
@@ -386,16 +460,20 @@ void EffectsChain::renderRange (Block& block, int start, int length) noexcept
 {
     while (length > 0)
     {
-        if (orderFadeCountdown == 0 && orderFade.getTargetValue() == 0.0f)
+        // The swap waits for the delay's input to fade out too when it must.
+        if (orderFadeCountdown == 0 && orderFade.getTargetValue() == 0.0f && delayOrderFadeCountdown == 0)
         {
             effectOrder = block.requestedOrder;
             orderFade.setTargetValue (1.0f);
             orderFadeCountdown = orderFadeLength;
+            setFadeTarget (delayOrderFade, delayOrderFadeCountdown, 1.0f, orderFadeLength);
         }
 
         int chunk = std::min (length, (int) effectModulationFrames.size());
         if (orderFadeCountdown > 0)
             chunk = std::min (chunk, orderFadeCountdown);
+        if (delayOrderFadeCountdown > 0)
+            chunk = std::min (chunk, delayOrderFadeCountdown);
         if (block.effectTargetsModulated)
             chunk = std::min (chunk, std::min (32, orderFadeLength));
         if (chunk <= 0)
@@ -410,14 +488,21 @@ void EffectsChain::renderRange (Block& block, int start, int length) noexcept
 
         evaluateEffectValues (effectModulationFrames[0]);
         block.requestedOrder = params::decodeEffectOrder (roundHalfEven (effectValues[(size_t) fxChainOrder]));
-        setFadeTarget (block.requestedOrder == effectOrder ? 1.0f : 0.0f);
+        setFadeTargets (block.requestedOrder);
         applySettings (block);
 
+        // Drawn before the chain runs: the delay takes them in the middle of it.
+        const bool delayInputFades = delayOrderFade.isSmoothing() || delayOrderFade.getTargetValue() != 1.0f;
+        if (delayInputFades)
+            for (int i = 0; i < chunk; ++i)
+                delayOrderGains[(size_t) i] = delayOrderFade.getNextValue();
+
         juce::dsp::AudioBlock<float> view (block.buffer);
-        runEffects (block, view.getSubBlock ((size_t) start, (size_t) chunk), chunk);
+        runEffects (block, view.getSubBlock ((size_t) start, (size_t) chunk), chunk, delayInputFades);
         applyStereo (block.buffer, start, chunk);
         applyOrderFade (block.buffer, start, chunk);
         orderFadeCountdown = std::max (0, orderFadeCountdown - chunk);
+        delayOrderFadeCountdown = std::max (0, delayOrderFadeCountdown - chunk);
 
         if (block.metersEnabled)
         {

@@ -46,22 +46,36 @@ public:
     dsp::ZorelSpaceReverb space;
     dsp::ZorelCompressor compressor;
 
+    using Fade = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
     params::EffectOrder effectOrder { 0, 1, 2, 3, 4 };
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> orderFade { 1.0f };
+    Fade orderFade { 1.0f };
     int orderFadeLength = 1;
     int orderFadeCountdown = 0;
+
+    // When the effects before the delay differ between the running order and the
+    // one asked for, the delay's input fades out and in with the order too: its
+    // lines must not record the swap's edge and replay it one delay time later.
+    // The swap waits for it as well.
+    Fade delayOrderFade { 1.0f };
+    int delayOrderFadeCountdown = 0;
+    std::vector<float> delayOrderGains; // one chunk of it, times the delay's enable fade where both run
 
     // Filter, delay and space switched on or off: the processed and the bypassed
     // signal crossfade over the same 5 ms, so neither the switch nor a ringing tail
     // steps. 1 is fully processed. The delay and the space take their input in (or
     // out) over the same ramp, so their first repeat does not step either.
-    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 3> enableFades;
+    std::array<Fade, 3> enableFades;
     juce::AudioBuffer<float> bypassedCopy;
     std::vector<float> fadeGains; // one chunk of an enable fade
 
     // An effect whose input has stayed silent for longer than its tail, and whose
-    // output is silent, rests: it is passed by, costing nothing, until its input
-    // sounds again. One still clearing lines it let go of keeps running.
+    // output is silent, rests: it is passed by, costing next to nothing, until its
+    // input sounds again. The delay and the space let go of their lines as they
+    // come to rest (nothing in them is heard at the settings they rest with, but a
+    // longer time, size or mix met on waking would read what is older), and go on
+    // zeroing them while they rest; mixed out, they keep their lines for when the
+    // mix rises, and so do not rest.
     struct Rest
     {
         double quietSamples = 0.0; // of silent input
@@ -108,15 +122,22 @@ public:
                                                           const ParameterPointerCache& p) const noexcept;
 
 private:
-    void setFadeTarget (float target) noexcept;
+    void setFadeTargets (const params::EffectOrder& requested) noexcept;
     void evaluateEffectValues (const Frame& first) noexcept;
     void applySettings (const Block& block) noexcept;
-    void runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length) noexcept;
+    void runEffects (const Block& block, juce::dsp::AudioBlock<float> view, int length, bool delayInputFades) noexcept;
     void runOrRest (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length,
                     std::span<const float> inputGains = {}) noexcept;
     void runEffect (const Block& block, int slot, bool enabled, juce::dsp::AudioBlock<float> view, int length, bool waking,
                     std::span<const float> inputGains) noexcept;
-    bool isClearing (int slot) const noexcept;
+    // The delay's or the space's settings, switched on or off as given.
+    void setLineSettings (const Block& block, int slot, bool enabled) noexcept;
+    // A switch's fade has ended at 0: the effect is off from here.
+    void applyOffState (const Block& block, int slot) noexcept;
+    // The delay and the space only; the others hold no lines.
+    bool keepsLines (int slot) const noexcept;
+    void letGo (int slot) noexcept;
+    void clearFor (int slot, int length) noexcept;
     dsp::ZorelFilter::Controls filterControls (const Block& block, bool enabled) const noexcept;
     // Samples of silent input after which the effect in `slot` holds nothing audible.
     double restAfter (int slot) const noexcept;

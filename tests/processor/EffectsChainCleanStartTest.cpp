@@ -77,6 +77,14 @@ TEST (EffectsChainCleanStart, NoSwitchAndNoFirstRepeatStepsMoreThanTheMusic)
     const std::vector<std::pair<const char*, float>> delay { { "fx_delay_mix", 0.5f }, { "fx_delay_sync", 0.0f },
                                                              { "fx_delay_time_left_ms", time }, { "fx_delay_time_right_ms", time } };
     const double repeatDue = 24064.0 / rate;
+    // The delay first, then a resonant filter that shifts the sine's phase; the new
+    // order puts the filter and the EQ before the delay, so its input changes.
+    const std::vector<std::pair<const char*, float>> delayThenFilter {
+        { "fx_ladder_enabled", 1.0f }, { "fx_filter_model", 0.0f }, { "fx_ladder_cutoff", 1500.0f },
+        { "fx_ladder_resonance", 0.7f }, { "fx_delay_enabled", 1.0f },
+        { "fx_delay_sync", 0.0f }, { "fx_delay_time_left_ms", 300.0f }, { "fx_delay_time_right_ms", 300.0f },
+        { "fx_delay_mix", 0.4f }, { "fx_chain_order", 48.0f },
+    };
     const Case cases[] = {
         { "delay on", delay, { { 0.0, "fx_delay_enabled", 1.0f } }, { time * 0.001 } },
         { "delay off while its first repeat is due", delay,
@@ -85,6 +93,7 @@ TEST (EffectsChainCleanStart, NoSwitchAndNoFirstRepeatStepsMoreThanTheMusic)
         { "filter on, its first sound since preparation",
           { { "fx_ladder_cutoff", 400.0f }, { "fx_ladder_resonance", 0.9f }, { "fx_ladder_drive", 4.0f } },
           { { 0.0, "fx_ladder_enabled", 1.0f } }, {} },
+        { "order changed in front of the delay", delayThenFilter, { { 0.0, "fx_chain_order", 0.0f } }, { 0.3 } },
     };
     const int around = samples (0.03);
     for (const auto& c : cases)
@@ -113,58 +122,152 @@ double rmsOf (const juce::AudioBuffer<float>& b, int start, int length)
     return std::sqrt ((std::pow (b.getRMSLevel (0, start, length), 2.0) + std::pow (b.getRMSLevel (1, start, length), 2.0)) / 2.0);
 }
 
-// The longest free delay with much feedback and the largest space hold a loud note
-// when they are switched off. Switched on again after ten seconds, over a quiet
-// note or over nothing, they sound as if they had never heard it.
+// A loud note, then switches and settings moved while the delay or the space
+// holds it, lets go of it or rests, each sequence in its own host block: what
+// follows the last move sounds as from a twin whose delay and space never took
+// the loud note in.
 TEST (EffectsChainCleanStart, SwitchedOnAgainLongAfterNothingOldComesBack)
 {
-    const std::pair<const char*, float> settings[] = {
-        { "fx_delay_sync", 0.0f }, { "fx_delay_time_left_ms", 5000.0f }, { "fx_delay_time_right_ms", 5000.0f },
-        { "fx_delay_feedback", 0.8f }, { "fx_delay_mix", 0.5f }, { "fx_space_size", 1.0f }, { "fx_space_mix", 0.5f },
-        { "fx_limiter_enabled", 0.0f }, { "output_limiter_enabled", 0.0f },
-    };
-    const auto prepared = [&settings] (bool on)
+    struct Change
     {
-        auto rig = std::make_unique<ProcessorRig> (rate, hostBlock);
-        rig->loadSine (0, 440.0, 0.5f, 4.0);
-        for (const auto& [id, value] : settings)
-            rig->set (id, value);
-        for (const char* id : { "fx_delay_enabled", "fx_space_enabled" })
-            rig->set (id, on ? 1.0f : 0.0f);
-        return rig;
+        double at; // seconds; taken at the host block that starts nearest to it
+        const char* id;
+        float value;
     };
-    const auto switchOn = [] (ProcessorRig& rig)
+    struct Sequence
     {
-        rig.set ("fx_delay_enabled", 1.0f);
-        rig.set ("fx_space_enabled", 1.0f);
-        return rig.render (samples (2.0));
+        const char* what;
+        int block;
+        std::vector<std::pair<const char*, float>> settings;
+        double loudFor; // the loud note from the start, then all sound off
+        std::vector<Change> changes;
+        double quietAt = -1.0; // a quiet note, after all sound off
+        int restsAtFirstChange = -1; // the slot that must be resting by then
     };
-    const std::vector<TimedMessage> quietNote { { 0, noteOn (48, 30) } };
+    const std::vector<std::pair<const char*, float>> longest {
+        { "fx_delay_enabled", 1.0f }, { "fx_delay_sync", 0.0f }, { "fx_delay_time_left_ms", 5000.0f },
+        { "fx_delay_time_right_ms", 5000.0f }, { "fx_delay_feedback", 0.8f }, { "fx_delay_mix", 0.5f },
+        { "fx_space_enabled", 1.0f }, { "fx_space_size", 1.0f }, { "fx_space_mix", 0.5f },
+    };
+    // Delay and space switched together, off and on again.
+    const auto offAndOn = [] (double off, double on)
+    {
+        return std::vector<Change> { { off, "fx_delay_enabled", 0.0f }, { off, "fx_space_enabled", 0.0f },
+                                     { on, "fx_delay_enabled", 1.0f }, { on, "fx_space_enabled", 1.0f } };
+    };
+    const auto delayTime = [] (double at, float ms)
+    { return std::vector<Change> { { at, "fx_delay_time_left_ms", ms }, { at, "fx_delay_time_right_ms", ms } }; };
+    const std::vector<std::pair<const char*, float>> shortDelay {
+        { "fx_delay_enabled", 1.0f }, { "fx_delay_sync", 0.0f }, { "fx_delay_time_left_ms", 300.0f },
+        { "fx_delay_time_right_ms", 300.0f }, { "fx_delay_feedback", 0.0f }, { "fx_delay_mix", 0.5f },
+    };
+    const std::vector<std::pair<const char*, float>> smallSpace {
+        { "fx_space_enabled", 1.0f }, { "fx_space_size", 0.0f }, { "fx_space_mix", 0.5f },
+    };
+    auto offOnLonger = std::vector<Change> { { 2.5, "fx_delay_enabled", 0.0f }, { 3.0, "fx_delay_enabled", 1.0f } };
+    for (const auto& c : delayTime (3.2, 2000.0f))
+        offOnLonger.push_back (c);
+    auto ringing = longest;
+    ringing.insert (ringing.end(), { { "fx_delay_time_left_ms", 300.0f }, { "fx_delay_time_right_ms", 300.0f } });
+    const Sequence sequences[] = {
+        { "switched off, on again ten seconds later over a quiet note", 256, longest, 6.01, offAndOn (6.0, 16.0), 6.01 },
+        { "switched off, on again ten seconds later over silence", 256, longest, 6.01, offAndOn (6.0, 16.0) },
+        // Off at 1.28 s, on again 85 ms later.
+        { "off for one host block of 4096", 4096, ringing, 1.0, offAndOn (15 * 4096 / rate, 16 * 4096 / rate) },
+        { "delay time lengthened while rested, then a note", 512, shortDelay, 1.0, delayTime (3.2, 2000.0f), 4.0, 2 },
+        { "delay switched off while rested, on again, time lengthened, then a note", 128, shortDelay, 1.0, offOnLonger, 4.0, 2 },
+        // Mixed out, they keep what they hold; they must not rest with it either,
+        // or it would come back with the next note once the mix has risen.
+        { "delay mixed out while the note sounds, mix raised long after, then a note", 1024, shortDelay, 1.0,
+          { { 0.5, "fx_delay_mix", 0.0f }, { 3.2, "fx_delay_mix", 0.5f } }, 4.0 },
+        { "space mixed out while the note sounds, mix raised long after, then a note", 2048, smallSpace, 1.0,
+          { { 0.5, "fx_space_mix", 0.0f }, { 17.0, "fx_space_mix", 1.0f } }, 20.0 },
+    };
+    const std::pair<const char*, float> plain[] = { { "fx_limiter_enabled", 0.0f }, { "output_limiter_enabled", 0.0f } };
 
-    for (const bool quiet : { true, false })
+    const auto isMix = [] (const char* id) { return std::string_view (id) == "fx_delay_mix" || std::string_view (id) == "fx_space_mix"; };
+
+    for (const auto& s : sequences)
     {
-        SCOPED_TRACE (quiet ? "over a quiet note" : "over silence");
-        auto rig = prepared (true);
-        const auto loud = rig->render (samples (6.0), { { 0, noteOn (60, 127) } });
-        ASSERT_GT (peakOf (loud, samples (5.5), samples (0.5)), 0.3f);
-        rig->set ("fx_delay_enabled", 0.0f);
-        rig->set ("fx_space_enabled", 0.0f);
-        rig->render (hostBlock);
-        rig->render (samples (10.0), quiet ? std::vector<TimedMessage> { { 0, juce::MidiMessage::allSoundOff (1) }, { 1, noteOn (48, 30) } }
-                                           : std::vector<TimedMessage> { { 0, juce::MidiMessage::allSoundOff (1) } });
-        const auto after = switchOn (*rig);
-        if (! quiet)
+        SCOPED_TRACE (s.what);
+        const double heardFrom = std::max (s.changes.back().at, s.quietAt);
+        const int end = samples (heardFrom + 2.0);
+        const auto blockNearest = [&s] (double at) { return (int) std::lround (at * rate / s.block) * s.block; };
+
+        // Renders the sequence up to `end`. The twin plays the loud note too, with
+        // the delay and the space mixed out so that they take none of it in; their
+        // mixes come back as it ends.
+        const auto play = [&] (bool twin)
         {
-            EXPECT_EQ (peakOf (after, 0, after.getNumSamples()), 0.0f);
+            ProcessorRig rig (rate, s.block);
+            rig.loadSine (0, 440.0, 0.5f, 4.0);
+            std::vector<std::pair<const char*, float>> heldBack;
+            const auto set = [&] (const char* id, float value, double at)
+            {
+                if (twin && at < s.loudFor && isMix (id))
+                {
+                    heldBack.push_back ({ id, value });
+                    value = 0.0f;
+                }
+                rig.set (id, value);
+            };
+            for (const auto& [id, value] : plain)
+                set (id, value, 0.0);
+            for (const auto& [id, value] : s.settings)
+                set (id, value, 0.0);
+            std::vector<TimedMessage> events { { 0, noteOn (60, 127) },
+                                               { samples (s.loudFor), juce::MidiMessage::allSoundOff (1) } };
+            if (s.quietAt >= 0.0)
+                events.push_back ({ samples (s.quietAt) + 1, noteOn (48, 30) });
+
+            juce::AudioBuffer<float> out (2, end);
+            int done = 0;
+            const auto renderTo = [&] (int sample)
+            {
+                std::vector<TimedMessage> due;
+                for (const auto& e : events)
+                    if (e.sample >= done && e.sample < sample)
+                        due.push_back ({ e.sample - done, e.message });
+                const auto part = rig.render (sample - done, due);
+                for (int ch = 0; ch < 2; ++ch)
+                    out.copyFrom (ch, done, part, ch, 0, sample - done);
+                done = sample;
+            };
+            bool restored = false;
+            for (size_t i = 0; i < s.changes.size(); ++i)
+            {
+                const auto& c = s.changes[i];
+                if (! restored && c.at >= s.loudFor)
+                {
+                    renderTo ((samples (s.loudFor) / s.block + 1) * s.block);
+                    for (const auto& [id, value] : heldBack)
+                        rig.set (id, value);
+                    restored = true;
+                }
+                renderTo (blockNearest (c.at));
+                if (i == 0 && s.restsAtFirstChange >= 0)
+                {
+                    EXPECT_TRUE (rig->getEffectsChain().isResting (s.restsAtFirstChange)) << (twin ? "twin" : "played");
+                }
+                set (c.id, c.value, c.at);
+            }
+            renderTo (end);
+            return out;
+        };
+
+        const auto played = play (false);
+        ASSERT_GT (peakOf (played, samples (0.2), samples (0.2)), 0.1f);
+        const auto twin = play (true);
+        const int from = samples (heardFrom), length = end - from;
+        const double level = rmsOf (twin, from, length);
+        if (s.quietAt < 0.0)
+        {
+            ASSERT_EQ (level, 0.0);
+            EXPECT_EQ (peakOf (played, from, length), 0.0f);
             continue;
         }
-
-        auto fresh = prepared (false);
-        fresh->render (samples (10.0), quietNote);
-        const auto expected = switchOn (*fresh);
-        const double level = rmsOf (expected, 0, expected.getNumSamples());
         ASSERT_GT (level, 1.0e-3);
-        EXPECT_NEAR (juce::Decibels::gainToDecibels (rmsOf (after, 0, after.getNumSamples()) / level), 0.0, 0.5);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (rmsOf (played, from, length) / level), 0.0, 0.5);
     }
 }
 } // namespace

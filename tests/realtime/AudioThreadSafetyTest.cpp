@@ -469,4 +469,80 @@ TEST_P (AudioThreadSafety, EveryBranchOfTheAudioPathStaysInsideTheAudioThreadsRu
     EXPECT_GT (s.loudest, 0.01f);
     EXPECT_GE (s.mostInLanes, 2) << "no grains ran side by side in the lanes";
 }
+
+// The effects chain's own paths: an order change that moves what the delay is
+// given, alone, inside the delay's switch fade, and asked for anew while the old
+// order fades out; the delay and the space coming to rest, letting go and
+// clearing while they rest, changed while they rest and woken by a note;
+// switched off for one host block; mixed out in silence.
+TEST_P (AudioThreadSafety, RestingBrieflySwitchedAndReorderedEffectsStayInsideTheAudioThreadsRules)
+{
+    Session s;
+    s.engine.setGrainPath (GetParam());
+    const std::pair<const char*, float> settings[] = {
+        { "fx_delay_sync", 0.0f }, { "fx_delay_time_left_ms", 40.0f }, { "fx_delay_time_right_ms", 60.0f },
+        { "fx_delay_feedback", 0.0f }, { "fx_space_size", 0.0f }, { "fx_chain_order", 48.0f },
+    };
+    for (const auto& [id, value] : settings)
+        s.rig.set (id, value);
+    s.block ({ { 0, on (1, 60) } });
+    s.blocks (4);
+
+    // Filter and EQ move in front of the delay, and back while it is switched off and on.
+    s.block ({}, { "fx_chain_order", 0.0f, 100 });
+    s.blocks (2);
+    s.rig.set ("fx_delay_enabled", 0.0f);
+    s.rig.set ("fx_chain_order", 48.0f);
+    s.blocks (2);
+    s.rig.set ("fx_delay_enabled", 1.0f);
+    s.rig.set ("fx_chain_order", 0.0f);
+    s.blocks (2);
+    // An order behind the delay, then, before the fade-out ends, one in front of it.
+    s.rig.set ("fx_chain_order", 1.0f);
+    s.blockOfLength (64);
+    s.rig.set ("fx_chain_order", 24.0f);
+    for (int k = 0; k < 8; ++k)
+        s.blockOfLength (64);
+
+    // Silence until the delay and the space rest.
+    s.block ({ { 0, juce::MidiMessage::allSoundOff (1) } });
+    const auto& chain = s.rig->getEffectsChain();
+    for (int k = 0; k < 4000 && ! (chain.isResting (2) && chain.isResting (3)); ++k)
+        s.block();
+    EXPECT_TRUE (chain.isResting (2) && chain.isResting (3));
+    const std::pair<const char*, float> whileResting[] = {
+        { "fx_delay_time_left_ms", 2000.0f }, { "fx_space_size", 1.0f }, { "fx_delay_mix", 0.9f },
+        { "fx_delay_enabled", 0.0f }, { "fx_space_enabled", 0.0f }, { "fx_delay_enabled", 1.0f }, { "fx_space_enabled", 1.0f },
+    };
+    for (const auto& [id, value] : whileResting)
+    {
+        s.rig.set (id, value);
+        s.block();
+    }
+    s.block ({ { 10, on (1, 64) } });
+    s.blocks (4);
+
+    // Off for one host block, then on again.
+    for (const float value : { 0.0f, 1.0f })
+    {
+        s.rig.set ("fx_delay_enabled", value);
+        s.rig.set ("fx_space_enabled", value);
+        s.rig.set ("fx_ladder_enabled", value);
+        s.block();
+    }
+    s.blocks (2);
+
+    // Mixed out in silence: they keep their lines and run on.
+    s.rig.set ("fx_delay_mix", 0.0f);
+    s.rig.set ("fx_space_mix", 0.0f);
+    s.block ({ { 0, juce::MidiMessage::allSoundOff (1) } });
+    s.blocks (200);
+    EXPECT_FALSE (chain.isResting (2) || chain.isResting (3));
+    s.rig.set ("fx_delay_mix", 0.5f);
+    s.rig.set ("fx_space_mix", 0.5f);
+    s.block ({ { 0, on (1, 67) } });
+    s.blocks (4);
+    EXPECT_TRUE (s.finite);
+    EXPECT_GT (s.loudest, 0.01f);
+}
 } // namespace
