@@ -50,9 +50,16 @@ Limits scaleLimits (juce::Rectangle<float> available, bool controlPanelOpen) noe
     limits.minHeight = roundHalfEven (minScale * frameHeight);
     limits.maxWidth = atLeastTwo (std::max (limits.minWidth, roundHalfEven (w * maxScale)));
     limits.maxHeight = atLeastTwo (std::max (limits.minHeight, roundHalfEven (frameHeight * maxScale)));
+    limits.aspectRatio = w / frameHeight;
+    // A host's size check clamps the width it derives from the height to these
+    // limits and then derives the height from that width, rounding up: were the
+    // smallest box wider than its height allows, the window of the smallest
+    // scale (686 x 514 at 75 %) would come back a pixel taller than the scale
+    // draws, at a scale that no other way to it gives.
+    limits.minWidth = std::min (limits.minWidth,
+                                static_cast<int> (std::floor (static_cast<double> (limits.minHeight) * limits.aspectRatio)));
     limits.minWidth = atLeastTwo (limits.minWidth);
     limits.minHeight = atLeastTwo (limits.minHeight);
-    limits.aspectRatio = w / frameHeight;
     return limits;
 }
 

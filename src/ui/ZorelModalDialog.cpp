@@ -81,12 +81,15 @@ void ZorelModalDialog::showInputAsync (juce::Component& parent, juce::String tit
         if (safe != nullptr)
             safe->finish (0);
     };
+    // The prompt's focus is its field's: every focus the overlay host gives the
+    // prompt, and a click beside the box, lands in the field.
+    field->setExplicitFocusOrder (1);
+    dialog->setWantsKeyboardFocus (false);
     dialog->inputEditor = std::move (field);
     dialog->addAndMakeVisible (*dialog->inputEditor);
     dialog->lookAndFeelChanged();
 
     dialog->showOver (parent);
-    dialog->inputEditor->grabKeyboardFocus();
 }
 
 ZorelModalDialog::ZorelModalDialog (juce::String dialogTitle) : title (std::move (dialogTitle))

@@ -12,6 +12,30 @@ namespace
 // Every overlay is laid out in the design frame.
 constexpr int frameWidth = zorelui::designWidth;
 constexpr int frameHeight = zorelui::designHeight;
+
+// When the window regains the focus, the framework hands it to whatever held it
+// when the window lost it: the button that opened a menu (the menu took the
+// window's focus before its command opened the overlay), a control clicked
+// before the musician went to another window, or, in a window that never had
+// the focus, the editor. Any of these would take the focus from the overlay
+// under the musician's first key. Passing the window's focus through a loss and
+// a gain makes it remember what holds it now instead.
+void rememberFocusInWindow (juce::Component& taker)
+{
+    auto* peer = taker.getPeer();
+    auto* holder = juce::Component::getCurrentlyFocusedComponent();
+    if (peer == nullptr || holder == nullptr || ! taker.hasKeyboardFocus (true)
+        || peer->getLastFocusedSubcomponent() == holder)
+        return;
+    peer->handleFocusLoss();
+    peer->handleFocusGain();
+}
+
+void takeFocus (juce::Component& target)
+{
+    target.grabKeyboardFocus();
+    rememberFocusInWindow (target);
+}
 } // namespace
 
 ZorelOverlayHost::ZorelOverlayHost (juce::Component& coveredComponent) : owner (coveredComponent)
@@ -88,12 +112,12 @@ void ZorelOverlayHost::focus (ZorelFullWidthOverlay& overlay)
         target = inner->topOverlay();
     // Only a component on the screen can take the focus.
     if (target->isShowing())
-        target->grabKeyboardFocus();
+        takeFocus (*target);
     // A menu whose command opened the overlay hands the focus back to where it
     // was once the command returns; the overlay takes it again after that.
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (target)] {
         if (safe != nullptr && safe->isShowing() && ! safe->hasKeyboardFocus (true))
-            safe->grabKeyboardFocus();
+            takeFocus (*safe);
     });
 }
 

@@ -52,13 +52,15 @@ struct LimitCase
 TEST (EditorScale, LimitsFollowTheAvailableRoom)
 {
     const LimitCase cases[] = {
-        // A 1280 x 800 display less the chrome a host window takes.
-        { { 0, 0, 1264, 752 }, true, 752.0 / 685.0, 686, 514, 1003, 752 },
-        { { 0, 0, 3840, 2160 }, true, 2.0, 686, 514, 1828, 1370 },
-        { { 0, 0, 3840, 2160 }, false, 2.0, 236, 514, 628, 1370 },
-        { {}, true, 2.0, 686, 514, 1828, 1370 }, // no display known
+        // A 1280 x 800 display less the chrome a host window takes. The smallest
+        // width is the one the smallest height allows (514 x 914 / 685 = 685.8),
+        // so the 75 % window, 686 x 514, passes a host's size check unchanged.
+        { { 0, 0, 1264, 752 }, true, 752.0 / 685.0, 685, 514, 1003, 752 },
+        { { 0, 0, 3840, 2160 }, true, 2.0, 685, 514, 1828, 1370 },
+        { { 0, 0, 3840, 2160 }, false, 2.0, 235, 514, 628, 1370 },
+        { {}, true, 2.0, 685, 514, 1828, 1370 }, // no display known
         // A display too small for 75 percent: the minimum gives way.
-        { { 0, 0, 600, 400 }, true, 400.0 / 685.0, 534, 400, 534, 400 },
+        { { 0, 0, 600, 400 }, true, 400.0 / 685.0, 533, 400, 534, 400 },
         { { 0, 0, 0.5f, 0.5f }, true, 1.0 / 914.0, 1, 1, 1, 1 },
     };
     for (const auto& c : cases)

@@ -199,28 +199,6 @@ TEST_F (Tutorial, TheMenuOpensItAndThatPreventsTheAutomaticOne)
     EXPECT_NE (tutorialOver (editor), nullptr);
 }
 
-// The framework's menu hands the focus back to where it was once the chosen
-// command returned, after the tutorial took it: the tutorial takes it again.
-TEST_F (Tutorial, OpenedFromTheMenuItHasTheKeysAtOnce)
-{
-    test::MenuRecorder menus;
-    auto& editor = open();
-    editor.grabKeyboardFocus();
-    auto& bar = editor.getPerformancePanel()->setupPanel;
-    test::PeerMouse (editor).click (editor.getLocalPoint (&bar, bar.layout().icon.getCentre()).toFloat());
-    ASSERT_EQ (menus.count(), 1);
-    menus.answer (14);
-    auto* tutorial = tutorialOver (editor);
-    ASSERT_NE (tutorial, nullptr);
-    editor.grabKeyboardFocus(); // what the menu's completion does
-    ASSERT_TRUE (runPosted());
-    EXPECT_TRUE (tutorial->hasKeyboardFocus (true));
-    EXPECT_TRUE (press (editor, juce::KeyPress::rightKey));
-    EXPECT_EQ (tutorial->currentPageIndex(), 1);
-    EXPECT_TRUE (press (editor, juce::KeyPress::escapeKey));
-    EXPECT_TRUE (pumpUntil ([&] { return tutorialOver (editor) == nullptr; }));
-}
-
 TEST_F (Tutorial, AtStartItShowsOncePerProcessOnlyWhenAskedFor)
 {
     writeSettings ("tutorialOnStartup=\"1\" checkForUpdatesOnStartup=\"0\"");

@@ -132,10 +132,11 @@ TEST (HostEditor, TheEditorOpensAtTheChosenScale)
         ASSERT_EQ (run.exitCode, 0) << run.err;
         const auto image = juce::ImageFileFormat::loadFrom (juce::File (shot));
         ASSERT_TRUE (image.isValid()) << run.err;
-        // The framework's VST3 wrapper answers the host's size check with the
-        // smallest whole-pixel box around the aspect-exact size: a pixel more at most.
-        EXPECT_NEAR (image.getWidth(), c.width, 1) << c.percent;
-        EXPECT_NEAR (image.getHeight(), c.height, 1) << c.percent;
+        // The host checks the size the editor asks for; the framework's answer
+        // must leave it as it is, or the window draws at a scale a pixel off
+        // the one the same setting gives once the editor resizes itself.
+        EXPECT_EQ (image.getWidth(), c.width) << c.percent;
+        EXPECT_EQ (image.getHeight(), c.height) << c.percent;
         EXPECT_GT (countColours (image), 1);
     }
 }

@@ -38,6 +38,7 @@ public: // the tables' actions drive the fixture
     ModalDialog()
     {
         window = std::make_unique<DesktopWindow> (editor);
+        EXPECT_TRUE (window->takeFocus());
         pump (20);
     }
 
@@ -378,6 +379,36 @@ TEST_F (ModalDialog, TheEditorsChildrenAreDisabledWhileItShowsAndComeBackAfter)
     settle();
     for (const auto& [child, enabled] : before)
         EXPECT_EQ (child->isEnabled(), enabled) << child->getName();
+}
+
+// A window that regains the focus hands it to what held it when the window lost
+// it, or to the editor when nothing did; a dialog that came up meanwhile keeps
+// it, clicked beside its box or not.
+TEST_F (ModalDialog, ReturnStillAnswersAfterTheWindowRegainsTheFocus)
+{
+    struct Row
+    {
+        const char* what;
+        bool lostWhileTheEditorHadIt;
+    } rows[] = {
+        { "a window that has not lost the focus before", false },
+        { "a window left while the editor had the focus", true },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        result.reset();
+        editor.grabKeyboardFocus();
+        if (r.lostWhileTheEditorHadIt)
+            window->peer().handleFocusLoss();
+        auto* dialog = show ({ "OK" });
+        PeerMouse (*dialog).click ({ 20, 20 }); // beside the box
+        window->peer().handleFocusGain();
+        EXPECT_TRUE (dialog->hasKeyboardFocus (true));
+        EXPECT_TRUE (press (returnKey));
+        settle();
+        EXPECT_EQ (result, 1);
+    }
 }
 
 TEST_F (ModalDialog, AScrollingMessageSitsInAReadOnlyFieldWithinTheBox)

@@ -15,6 +15,12 @@ public:
     ~DesktopWindow();
 
     juce::ComponentPeer& peer() const;
+
+    // Asks the window system for the keyboard focus of a window that does not
+    // have it yet and waits until the framework has handled the focus-in that
+    // answers. Left pending, that focus-in would arrive at some later turn of
+    // the message loop, in the middle of a test, and move the focus.
+    bool takeFocus();
     juce::Component& content() const { return component; }
 
     DesktopWindow (const DesktopWindow&) = delete;
