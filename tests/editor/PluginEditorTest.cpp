@@ -291,7 +291,7 @@ TEST_F (EditorTest, LimitsComeFromTheRoomTheDisplayLeaves)
         ASSERT_NE (limits, nullptr);
         EXPECT_EQ (limits->getMaximumWidth(), c.maxWidth);
         EXPECT_EQ (limits->getMaximumHeight(), c.maxHeight);
-        EXPECT_EQ (limits->getMinimumWidth(), 686);
+        EXPECT_EQ (limits->getMinimumWidth(), 685) << "the width the smallest height allows";
         EXPECT_EQ (editor.getWidth(), c.maxWidth) << "a scale the room cannot hold is capped";
         EXPECT_EQ (editor.getHeight(), c.maxHeight);
     }
