@@ -21,6 +21,7 @@
 #include "support/ui/GuiTest.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
+#include "support/ui/RackToggles.h"
 
 namespace zorel
 {
@@ -51,24 +52,12 @@ struct ControlCase
     std::function<void (ZorelAudioProcessor&)> afterTheStateIsTaken = nullptr;
 };
 
-ZorelEffectGlyphToggleButton& toggleOf (FxPanel& rack, int effect)
-{
-    switch (effect)
-    {
-        case 0: return rack.filterPanel.enableToggle;
-        case 1: return rack.eqPanel.enableToggle;
-        case 2: return rack.delayPanel.enableToggle;
-        case 3: return rack.spacePanel.enableToggle;
-        default: return rack.compressorPanel.enableToggle;
-    }
-}
-
 // The toggle of the third panel in the rack: sixty units to the left keep the
 // panel third, three times as far put it second.
 Grip rackGrip (ZorelAudioProcessorEditor& e)
 {
     auto& rack = e.getControlPanel()->fxPanel();
-    auto& toggle = toggleOf (rack, rack.getCommittedOrder()[2]);
+    auto& toggle = test::toggleOf (rack, rack.getCommittedOrder()[2]);
     return Grip { &rack, rack.getLocalPoint (&toggle, centreOf (toggle)), { -60.0f, 0.0f } };
 }
 

@@ -12,6 +12,7 @@
 #include "support/ui/GuiTest.h"
 #include "support/ui/MouseDrivers.h"
 #include "support/ui/Probes.h"
+#include "support/ui/RackToggles.h"
 #include "support/ui/Snapshots.h"
 #include "ui/ZorelTheme.h"
 
@@ -30,18 +31,6 @@ EffectOrder shownOrder (const FxPanel& rack)
     return order;
 }
 
-ZorelEffectGlyphToggleButton& toggleOf (FxPanel& rack, int effect)
-{
-    switch (effect)
-    {
-        case 0: return rack.filterPanel.enableToggle;
-        case 1: return rack.eqPanel.enableToggle;
-        case 2: return rack.delayPanel.enableToggle;
-        case 3: return rack.spacePanel.enableToggle;
-        default: return rack.compressorPanel.enableToggle;
-    }
-}
-
 class FxPanelTest : public test::GuiTest
 {
 protected:
@@ -50,7 +39,7 @@ protected:
     // The centre of an effect's toggle, in rack coordinates.
     juce::Point<float> toggleCentre (int effect)
     {
-        auto& toggle = toggleOf (rack, effect);
+        auto& toggle = test::toggleOf (rack, effect);
         return rack.getLocalPoint (&toggle, toggle.getLocalBounds().getCentre()).toFloat();
     }
 
@@ -219,7 +208,7 @@ TEST_F (FxPanelTest, ASecondToggleCannotTakeOverARunningDrag)
     ASSERT_EQ (rack.getDraggedEffect(), 2);
 
     // Another pointer on the compressor's toggle, dragged to the far left.
-    auto& compressor = toggleOf (rack, 4);
+    auto& compressor = test::toggleOf (rack, 4);
     test::HeadlessMouse other (compressor);
     other.press ({ 17.0f, 17.0f });
     other.dragTo ({ -300.0f, 17.0f });
@@ -302,9 +291,9 @@ TEST_F (FxPanelTest, ANoticeOfTheSameOrderKeepsTheDragTheUserBegan)
 TEST_F (FxPanelTest, EveryToggleCarriesTheReorderHintAndTheDraggedPanelIsOutlined)
 {
     for (int effect = 0; effect < 5; ++effect)
-        EXPECT_TRUE (toggleOf (rack, effect).getTooltip().endsWith (" Drag to reorder FX; click to enable/bypass."))
+        EXPECT_TRUE (test::toggleOf (rack, effect).getTooltip().endsWith (" Drag to reorder FX; click to enable/bypass."))
             << effect;
-    EXPECT_EQ (toggleOf (rack, 3).getTooltip(), "Space: enable or bypass effect. Drag to reorder FX; click to enable/bypass.");
+    EXPECT_EQ (test::toggleOf (rack, 3).getTooltip(), "Space: enable or bypass effect. Drag to reorder FX; click to enable/bypass.");
 
     test::DesktopWindow window (rack);
     test::PeerMouse mouse (rack);
