@@ -38,8 +38,9 @@ float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
 constexpr double glidePerSample = 0.0018;
 
-// Both lines together are cleared in about a second (72 s of line at 64 samples
-// per sample), for the cost of a short memset per sample.
+// Full lines are cleared in about a second together (72 s of line at 64 samples
+// per sample), for the cost of a short memset per sample; what sounded for less
+// than its whole length is cleared in proportion.
 constexpr int clearedPerSample = 64;
 } // namespace
 

@@ -39,7 +39,8 @@ constexpr float butterflyScale = 0.70710677f;
 
 std::uint32_t fold (std::uint32_t y) noexcept { return (y & 65535u) ^ (y >> 16); }
 
-// The whole reverb, some 21 s of line, is cleared in under half a second.
+// The whole reverb, some 21 s of line, is cleared in under half a second when
+// all of it sounded; less when less did.
 constexpr int clearedPerSample = 64;
 } // namespace
 

@@ -312,61 +312,74 @@ TEST (ZorelDelay, BypassPassesAudioUntouchedAndFreezesTheLinesOnlyAtMixZero)
 }
 
 // Switched off, the delay zeroes the lines it let go of at most 64 samples for
-// every sample it is given, so no chunk pays for all 72 s of line; and it goes on
-// until they are clear.
+// every sample it is given, so no chunk pays for all 72 s of line; it goes on
+// until they are clear, and zeroes only what it wrote: a short sound is gone in a
+// chunk or two.
 TEST (ZorelDelay, SwitchedOffItClearsItsLinesABoundedPieceAtATime)
 {
     constexpr double rate = 8000; // lines of 288,800 samples, filled quickly
     constexpr int chunk = 100, perSample = 64;
-    ZorelDelay delay;
-    delay.prepare (rate);
-    Settings on;
-    on.feedback = 0.9f;
-    const auto noise = zorel::test::noise ((size_t) (ZorelDelay::lineSeconds * rate) + 1000, 3);
-    run (delay, on, noise);
-
-    const auto held = [&delay]
+    const auto lineLength = (size_t) (ZorelDelay::lineSeconds * rate);
+    struct Case
     {
-        const auto state = ZorelDelayProbe::state (delay);
-        // The lines only, without the tone filter's six values behind them.
-        return std::count_if (state.begin(), state.end() - 6, [] (float v) { return v != 0.0f; });
+        size_t played;
+        long leastHeld;
     };
-    const auto full = held();
-    ASSERT_GT (full, (long) (1.9 * ZorelDelay::lineSeconds * rate));
+    for (const auto c : { Case { lineLength + 1000, (long) (1.9 * (double) lineLength) }, Case { 1000, 1000 } })
+    {
+        SCOPED_TRACE (c.played);
+        ZorelDelay delay;
+        delay.prepare (rate);
+        Settings on;
+        on.feedback = 0.9f;
+        run (delay, on, zorel::test::noise (c.played, 3));
 
-    Settings off;
-    off.enabled = false;
-    const auto chunks = zorel::test::clearChunkByChunk ([&] { run (delay, off, Stereo (chunk), 2, chunk); },
-                                                 [&] { return delay.isClearing(); }, held, (long) perSample * chunk);
-    EXPECT_FALSE (delay.isClearing());
-    EXPECT_EQ (held(), 0);
-    EXPECT_LE (chunks, (int) (full / (perSample * chunk)) + 2);
+        const auto held = [&delay]
+        {
+            const auto state = ZorelDelayProbe::state (delay);
+            // The lines only, without the tone filter's six values behind them.
+            return std::count_if (state.begin(), state.end() - 6, [] (float v) { return v != 0.0f; });
+        };
+        const auto full = held();
+        ASSERT_GT (full, c.leastHeld);
+
+        Settings off;
+        off.enabled = false;
+        const auto chunks = zorel::test::clearChunkByChunk ([&] { run (delay, off, Stereo (chunk), 2, chunk); },
+                                                     [&] { return delay.isClearing(); }, held, (long) perSample * chunk);
+        EXPECT_FALSE (delay.isClearing());
+        EXPECT_EQ (held(), 0);
+        EXPECT_LE (chunks, (int) (full / (perSample * chunk)) + 2);
+    }
 }
 
 // Switched on again before its lines are clear, the delay plays from what it is
 // given since, exactly as a delay that never held anything.
 TEST (ZorelDelay, SwitchedOnBeforeItsLinesAreClearItEchoesOnlyWhatItIsGivenSince)
 {
+    constexpr double rate = 8000; // lines of 288,800 samples, filled quickly
     Settings on;
     on.feedback = 0.7f;
     on.mix = 0.5f;
     Settings off = on;
     off.enabled = false;
-    const auto noise = zorel::test::noise (30000, 5);
 
     ZorelDelay used, fresh;
     for (auto* d : { &used, &fresh })
     {
-        d->prepare (44100);
+        d->prepare (rate);
         settle (*d, on);
     }
-    run (used, on, noise);
-    run (used, off, Stereo (4410));
+    run (used, on, zorel::test::noise ((size_t) (ZorelDelay::lineSeconds * rate) + 1000, 4));
+    run (used, off, Stereo (441));
     ASSERT_TRUE (used.isClearing());
 
+    // Long enough to hear the first repeats, too short to clear the lines.
+    const auto noise = zorel::test::noise (6000, 5);
     const auto again = run (used, on, noise);
     const auto reference = run (fresh, on, noise);
     EXPECT_TRUE (used.isClearing());
+    EXPECT_GT (energy (reference.left, 4000, 6000), 0.0);
     EXPECT_EQ (again.left, reference.left);
     EXPECT_EQ (again.right, reference.right);
 }

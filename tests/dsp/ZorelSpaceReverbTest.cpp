@@ -212,32 +212,42 @@ TEST (ZorelSpaceReverb, BypassPassesAudioUntouchedAndFreezesTheTailOnlyAtMixZero
 }
 
 // Switched off, the reverb zeroes the lines it let go of at most 64 samples for
-// every sample it is given, and goes on until they are clear.
+// every sample it is given, and goes on until they are clear; it zeroes only what
+// it wrote, so a short sound is gone in a chunk or two.
 TEST (ZorelSpaceReverb, SwitchedOffItClearsItsLinesABoundedPieceAtATime)
 {
     constexpr double rate = 8000;
     constexpr int chunk = 100, perSample = 64;
-    ZorelSpaceReverb reverb;
-    reverb.prepare (rate);
-    const Settings on;
-    const auto noise = zorel::test::noise (3 * (size_t) rate, 3);
-    run (reverb, on, noise);
-
-    const auto held = [&reverb]
+    struct Case
     {
-        const auto state = ZorelSpaceReverbProbe::floatState (reverb);
-        return std::count_if (state.begin(), state.end() - 3 * ZorelSpaceReverb::numChannels, [] (float v) { return v != 0.0f; });
+        size_t played;
+        long leastHeld;
     };
-    const auto full = held();
-    ASSERT_GT (full, (long) (8 * 2.5 * rate));
+    for (const auto c : { Case { 3 * (size_t) rate, (long) (8 * 2.5 * rate) }, Case { 2000, 8 * 1000 } })
+    {
+        SCOPED_TRACE (c.played);
+        ZorelSpaceReverb reverb;
+        reverb.prepare (rate);
+        const Settings on;
+        run (reverb, on, zorel::test::noise (c.played, 3));
 
-    Settings off;
-    off.enabled = false;
-    const auto chunks = zorel::test::clearChunkByChunk ([&] { run (reverb, off, Stereo (chunk), 2, chunk); },
-                                                 [&] { return reverb.isClearing(); }, held, (long) perSample * chunk);
-    EXPECT_FALSE (reverb.isClearing());
-    EXPECT_EQ (held(), 0);
-    EXPECT_LE (chunks, (int) (full / (perSample * chunk)) + 2);
+        const auto held = [&reverb]
+        {
+            const auto state = ZorelSpaceReverbProbe::floatState (reverb);
+            return std::count_if (state.begin(), state.end() - 3 * ZorelSpaceReverb::numChannels,
+                                  [] (float v) { return v != 0.0f; });
+        };
+        const auto full = held();
+        ASSERT_GT (full, c.leastHeld);
+
+        Settings off;
+        off.enabled = false;
+        const auto chunks = zorel::test::clearChunkByChunk ([&] { run (reverb, off, Stereo (chunk), 2, chunk); },
+                                                     [&] { return reverb.isClearing(); }, held, (long) perSample * chunk);
+        EXPECT_FALSE (reverb.isClearing());
+        EXPECT_EQ (held(), 0);
+        EXPECT_LE (chunks, (int) (full / (perSample * chunk)) + 2);
+    }
 }
 
 // Switched on again before its lines are clear, the reverb plays from what it is
@@ -258,7 +268,7 @@ TEST (ZorelSpaceReverb, SwitchedOnBeforeItsLinesAreClearItRingsOnlyWithWhatItIsG
     run (used, off, Stereo (2205));
     ASSERT_TRUE (used.isClearing());
 
-    // Its lines are clear a third of the way through: both ways of reading are heard.
+    // Its lines are clear early on: both ways of reading are heard.
     const auto again = run (used, on, noise);
     const auto reference = run (fresh, on, noise);
     EXPECT_FALSE (used.isClearing());
