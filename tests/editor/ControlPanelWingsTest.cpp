@@ -26,9 +26,7 @@ class Wings : public test::GuiTest
 protected:
     void writeScale (int percent)
     {
-        ASSERT_TRUE ((sandbox / "settings.xml")
-                         .replaceWithText ("<ZorelSettings checkForUpdatesOnStartup=\"0\" tutorialOnStartup=\"0\" editorScalePercent=\""
-                                          + juce::String (percent) + "\"/>"));
+        ASSERT_TRUE (writeQuietSettings (scaleAttribute (percent)));
     }
 
     static void clickToggle (ZorelAudioProcessorEditor& editor)

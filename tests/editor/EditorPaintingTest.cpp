@@ -25,10 +25,7 @@ class EditorPainting : public test::GuiTest
 protected:
     void openAt (int percent)
     {
-        ASSERT_TRUE ((sandbox / "settings.xml")
-                         .replaceWithText ("<ZorelSettings checkForUpdatesOnStartup=\"0\" tutorialOnStartup=\"0\" "
-                                           "editorScalePercent=\""
-                                           + juce::String (percent) + "\"/>"));
+        ASSERT_TRUE (writeQuietSettings (scaleAttribute (percent)));
         editor = std::make_unique<ZorelAudioProcessorEditor> (processor);
     }
 

@@ -24,9 +24,14 @@ GuiTest::GuiTest()
 {
     resetLook();
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (pinnedSansSerifFace);
-    // Someone who has seen the tutorial and turned the update check off: tests
-    // of what a window shows at its start write their own settings.
-    (sandbox / "settings.xml").replaceWithText ("<ZorelSettings checkForUpdatesOnStartup=\"0\" tutorialOnStartup=\"0\"/>");
+    // Tests of what a window shows at its start write their own settings.
+    writeQuietSettings();
+}
+
+bool GuiTest::writeQuietSettings (const juce::String& moreAttributes)
+{
+    return (sandbox / "settings.xml")
+        .replaceWithText ("<ZorelSettings checkForUpdatesOnStartup=\"0\" tutorialOnStartup=\"0\" " + moreAttributes + "/>");
 }
 
 GuiTest::~GuiTest()

@@ -37,6 +37,15 @@ protected:
     // Whether an X display is reachable (tests labelled "gui" run under xvfb-run).
     static bool hasDisplay();
 
+    // Writes the settings of someone who has seen the tutorial and turned the
+    // update check off, with `moreAttributes` (say a scale) besides; true if written.
+    bool writeQuietSettings (const juce::String& moreAttributes = {});
+    // The attribute that opens the window at `percent`.
+    static juce::String scaleAttribute (int percent)
+    {
+        return "editorScalePercent=\"" + juce::String (percent) + "\"";
+    }
+
     TempFolder sandbox;
 
 private:
